@@ -1,0 +1,114 @@
+#include "engine/core/app.h"
+
+#include <cstdlib>
+
+#include "engine/engine_types.h"
+#include "engine/scene/catalogue.h"
+#include "engine/scene/content.h"
+#include "engine/scene/type_registry.h"
+#include "engine/store/settings_store.h"
+
+namespace rm {
+
+namespace fs = std::filesystem;
+
+fs::path default_data_dir() {
+    if (const char* d = std::getenv("ROADMERE_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "roadmere";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "roadmere";
+    return fs::path(".roadmere");
+}
+
+App::App(AppOptions options, RegisterTypes register_types)
+    : options_(std::move(options)), register_types_(std::move(register_types)) {
+    log_.set_echo(options_.echo_log);
+}
+
+App::~App() { shutdown(); }
+
+bool App::start(std::string& error) {
+    std::error_code ec;
+    fs::create_directories(options_.data_dir, ec);
+    if (ec) {
+        error = "cannot create the data folder " + options_.data_dir.string() + ": " + ec.message();
+        return false;
+    }
+    log_.open_file(options_.data_dir / "roadmere.log");
+
+    if (!types_) {
+        types_ = std::make_unique<TypeRegistry>();
+        register_engine_types(*types_);
+        if (register_types_) register_types_(*types_);
+    }
+    content_ = std::make_unique<ContentLibrary>(options_.content_dir);
+    catalogue_ = std::make_unique<SceneCatalogue>();
+    if (!catalogue_->load(options_.content_dir / "build.json", error)) return false;
+    if (catalogue_->scenes().empty()) {
+        error = "the build list names no scenes";
+        return false;
+    }
+
+    store_ = std::make_unique<SettingsStore>(log_);
+    store_->set_flush_interval(options_.store_flush_interval_s);
+    store_->open(options_.data_dir / "settings.db");
+
+    World::Services s;
+    s.log = &log_;
+    s.store = store_.get();
+    s.types = types_.get();
+    s.scenes = catalogue_.get();
+    s.content = content_.get();
+    s.audio = audio;
+    s.render = render;
+    world_ = std::make_unique<World>(s);
+    if (on_world_created) on_world_created(*this);
+
+    const SceneInfo* first = options_.start_scene.empty() ? catalogue_->at(0) : catalogue_->find(options_.start_scene);
+    if (!first) {
+        error = "no scene named '" + options_.start_scene + "' in the build list";
+        return false;
+    }
+    if (!world_->load_scene_now(*first)) {
+        error = world_->last_load_error();
+        return false;
+    }
+    return true;
+}
+
+void App::frame(float real_dt_s) {
+    world_->run_frame(real_dt_s);
+    clock_s_ += real_dt_s;
+    store_->tick(clock_s_);
+}
+
+void App::pause(bool paused) {
+    world_->app_pause(paused);
+    // A phone may end a paused app without warning: what was set must be on disk by now.
+    if (paused) store_->flush();
+}
+
+void App::teardown(bool flush) {
+    if (world_) {
+        if (on_world_ending) on_world_ending(*this);
+        if (!flush) store_->abandon();
+        world_.reset();
+    }
+    if (store_) {
+        if (flush) store_->flush();
+        store_.reset();
+    }
+}
+
+void App::shutdown() { teardown(true); }
+
+bool App::restart(std::string& error) {
+    teardown(true);
+    return start(error);
+}
+
+bool App::kill_and_restart(std::string& error) {
+    teardown(false);
+    return start(error);
+}
+
+}  // namespace rm

@@ -1,0 +1,89 @@
+#pragma once
+// The running game, as one object: the log, the settings store in the player's data folder, the
+// content folder with its build list, the type registry and the World. It starts the game at build
+// index 0 (or a named scene), runs frames, passes on the app's pause notification, and can tear
+// everything down and start again — cleanly (flush first) or as after a crash (no flush).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace rm {
+
+class SettingsStore;
+class TypeRegistry;
+class SceneCatalogue;
+class ContentLibrary;
+
+struct AppOptions {
+    std::filesystem::path data_dir;     // where the store and the log live
+    std::filesystem::path content_dir;  // scenes, templates, build list
+    std::string start_scene;            // empty: build index 0
+    bool echo_log = true;               // log lines to stderr too
+    double store_flush_interval_s = 1.0;
+};
+
+class App {
+public:
+    using RegisterTypes = std::function<void(TypeRegistry&)>;
+    App(AppOptions options, RegisterTypes register_types);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Opens the store, reads the build list, makes the World and loads the first scene. False with
+    // a one-line reason when the game cannot start (no build list, a start scene that fails to load).
+    bool start(std::string& error);
+    // One frame of REAL_DT seconds; the store flushes itself when it is due.
+    void frame(float real_dt_s);
+    // The app goes to the background (true) or comes back (false). Going away flushes the store.
+    void pause(bool paused);
+    // Flush, tear down, reopen the store from disk, start again at the first scene.
+    bool restart(std::string& error);
+    // As restart, but without the flush: whatever was not yet on disk is lost, as in a crash.
+    bool kill_and_restart(std::string& error);
+    // Ends the game: components end, the store flushes and closes.
+    void shutdown();
+
+    bool running() const { return world_ != nullptr; }
+    World& world() { return *world_; }
+    SettingsStore& store() { return *store_; }
+    Log& log() { return log_; }
+    TypeRegistry& types() { return *types_; }
+    const AppOptions& options() const { return options_; }
+    // Seconds of real time the app has run, over restarts (the store's flush clock).
+    double clock_s() const { return clock_s_; }
+
+    // Runs each time a World is made, before the first scene loads: backends and platform
+    // services attach here.
+    std::function<void(App&)> on_world_created;
+    // Runs before a World is torn down.
+    std::function<void(App&)> on_world_ending;
+
+private:
+    void teardown(bool flush);
+
+    AppOptions options_;
+    RegisterTypes register_types_;
+    Log log_;
+    std::unique_ptr<TypeRegistry> types_;
+    std::unique_ptr<SceneCatalogue> catalogue_;
+    std::unique_ptr<ContentLibrary> content_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<World> world_;
+    double clock_s_ = 0;
+
+public:
+    // Services the World is made with, beyond the ones the App owns (set before start()).
+    AudioBackend* audio = nullptr;
+    RenderBackend* render = nullptr;
+};
+
+// The player's data folder: $ROADMERE_DATA_DIR, else $XDG_DATA_HOME/roadmere, else
+// ~/.local/share/roadmere.
+std::filesystem::path default_data_dir();
+
+}  // namespace rm

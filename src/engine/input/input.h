@@ -1,0 +1,64 @@
+#pragma once
+// Input state for one frame: the primary pointer (mouse or first touch) and keys by name. Backends
+// (scripted for scenarios and tests, SDL for the window) feed events between frames; begin_frame()
+// clears what only lasts one frame. Key names are lower case: "w", "a", "space", "escape", "up",
+// "left", "return", "f11", ...
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/math.h"
+
+namespace rm {
+
+struct PointerState {
+    Vec2 position_px{0, 0};
+    bool held = false;
+    bool pressed = false;   // went down this frame
+    bool released = false;  // went up this frame
+};
+
+struct KeyState {
+    bool held = false;
+    bool down = false;  // went down this frame
+    bool up = false;    // went up this frame
+};
+
+class Input {
+public:
+    // Called by the frame loop before backends deliver a new frame's events.
+    void begin_frame();
+
+    void key_down(std::string_view name);
+    void key_up(std::string_view name);
+    void pointer_move(Vec2 px);
+    void pointer_down(Vec2 px);
+    void pointer_up(Vec2 px);
+    // Text typed this frame (UTF-8), for the focused text field.
+    void type_text(std::string_view utf8) { typed_ += utf8; }
+
+    bool key_held(std::string_view name) const;
+    bool key_went_down(std::string_view name) const;
+    bool key_went_up(std::string_view name) const;
+    const PointerState& pointer() const { return pointer_; }
+    const std::string& typed_text() const { return typed_; }
+
+    // Driving axes that on-screen controls and gamepads add to (-1..1), cleared every frame.
+    void set_axis(std::string_view name, float value) { axes_[std::string(name)] = value; }
+    float axis(std::string_view name) const;
+
+    // Size of the window (or of the headless screen) in pixels.
+    Vec2 screen_px{1280, 720};
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, KeyState, Hash, std::equal_to<>> keys_;
+    std::unordered_map<std::string, float, Hash, std::equal_to<>> axes_;
+    PointerState pointer_;
+    std::string typed_;
+};
+
+}  // namespace rm

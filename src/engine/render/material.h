@@ -1,0 +1,70 @@
+#pragma once
+// Materials: named colour, float and texture-offset properties that the shader reads. One material
+// is shared by every renderer that names it, so changing it changes them all; a renderer can ask
+// for a copy of its own. Shared materials come from content/materials.json:
+//   { "CarPaint": { "colors": { "_Color": [1, 0, 0, 1] }, "floats": { "_Glossiness": 0.5,
+//     "_Metallic": 0.2 }, "offsets": { "_MainTex": [0, 0] }, "texture": "checker" } }
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+#include "engine/scene/field_codec.h"
+
+namespace rm {
+
+class ContentLibrary;
+class Log;
+
+class Material {
+public:
+    std::string name;
+    std::string texture;  // a generated texture's name, or empty
+
+    Color color(std::string_view prop) const;
+    float get_float(std::string_view prop) const;
+    Vec2 texture_offset(std::string_view prop) const;
+    void set_color(std::string_view prop, Color c) { colors_[std::string(prop)] = c; ++version_; }
+    void set_float(std::string_view prop, float v) { floats_[std::string(prop)] = v; ++version_; }
+    void set_texture_offset(std::string_view prop, Vec2 o) { offsets_[std::string(prop)] = o; ++version_; }
+    bool has_color(std::string_view prop) const { return colors_.find(prop) != colors_.end(); }
+    unsigned version() const { return version_; }
+
+private:
+    std::map<std::string, Color, std::less<>> colors_;
+    std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, Vec2, std::less<>> offsets_;
+    unsigned version_ = 0;
+};
+
+// The shared materials of a run, read from content/materials.json on first use.
+class MaterialLibrary {
+public:
+    MaterialLibrary(ContentLibrary& content, Log& log) : content_(content), log_(log) {}
+    // nullptr if there is no material of that name.
+    std::shared_ptr<Material> get(std::string_view name);
+    bool exists(std::string_view name);
+
+private:
+    void load();
+    ContentLibrary& content_;
+    Log& log_;
+    bool loaded_ = false;
+    std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
+};
+
+// A field naming a shared material.
+struct MaterialRef {
+    std::shared_ptr<Material> material;
+    Material* operator->() const { return material.get(); }
+    explicit operator bool() const { return static_cast<bool>(material); }
+};
+
+template <>
+struct FieldCodec<MaterialRef> {
+    static constexpr bool is_reference = true;
+    static bool read(const Json& j, MaterialRef& out, LoadContext& ctx);
+};
+
+}  // namespace rm

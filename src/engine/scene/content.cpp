@@ -1,0 +1,74 @@
+#include "engine/scene/content.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace rm {
+
+namespace fs = std::filesystem;
+
+bool ContentLibrary::safe_name(std::string_view relative) {
+    if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string_view::npos) return false;
+    fs::path p{std::string(relative)};
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+const nlohmann::json* ContentLibrary::json(std::string_view relative, std::string& error) {
+    if (auto it = cache_.find(relative); it != cache_.end()) return it->second.get();
+    if (!safe_name(relative)) {
+        error = "[" + std::string(relative) + "] not a file name inside the content folder";
+        return nullptr;
+    }
+    std::ifstream in(root_ / std::string(relative), std::ios::binary);
+    if (!in) {
+        error = "[" + std::string(relative) + "] cannot read the file";
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto j = std::make_unique<nlohmann::json>();
+    try {
+        *j = nlohmann::json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        error = "[" + std::string(relative) + "] malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
+        return nullptr;
+    }
+    auto* out = j.get();
+    cache_.emplace(std::string(relative), std::move(j));
+    return out;
+}
+
+const nlohmann::json* ContentLibrary::template_json(std::string_view name, std::string& error) {
+    return json("templates/" + std::string(name) + ".json", error);
+}
+
+bool ContentLibrary::template_exists(std::string_view name) const {
+    const std::string rel = "templates/" + std::string(name) + ".json";
+    if (cache_.count(rel)) return true;
+    return safe_name(rel) && fs::is_regular_file(root_ / rel);
+}
+
+fs::path ContentLibrary::locate(const fs::path& explicit_dir, const char* argv0) {
+    if (!explicit_dir.empty()) return explicit_dir;
+    if (const char* env = std::getenv("ROADMERE_CONTENT"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    if (!exe.empty()) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "roadmere" / "content";
+        if (fs::is_regular_file(installed / "build.json", ec)) return installed;
+    }
+#ifdef RM_SOURCE_CONTENT_DIR
+    if (fs::is_regular_file(fs::path(RM_SOURCE_CONTENT_DIR) / "build.json", ec)) return RM_SOURCE_CONTENT_DIR;
+#endif
+#ifdef RM_INSTALL_CONTENT_DIR
+    return RM_INSTALL_CONTENT_DIR;
+#else
+    return "content";
+#endif
+}
+
+}  // namespace rm

@@ -1,0 +1,38 @@
+#pragma once
+// The content folder: scene files, templates and other data the game reads. Files are read once
+// and kept parsed.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace rm {
+
+class ContentLibrary {
+public:
+    explicit ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {}
+    const std::filesystem::path& root() const { return root_; }
+
+    // Parsed JSON of a file below the root (e.g. "scenes/garage.json"), or nullptr with ERROR
+    // (which names the file and, for malformed JSON, the byte position).
+    const nlohmann::json* json(std::string_view relative, std::string& error);
+    // Template files live in templates/NAME.json.
+    const nlohmann::json* template_json(std::string_view name, std::string& error);
+    bool template_exists(std::string_view name) const;
+    // A name is safe when it stays inside the content folder.
+    static bool safe_name(std::string_view relative);
+    // Drops what was read, so that edited files are read again.
+    void forget() { cache_.clear(); }
+
+    // Where the content folder is: an explicit folder, $ROADMERE_CONTENT, the installed copy next
+    // to the program (../share/roadmere/content), or the source tree's.
+    static std::filesystem::path locate(const std::filesystem::path& explicit_dir, const char* argv0);
+
+private:
+    std::filesystem::path root_;
+    std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> cache_;
+};
+
+}  // namespace rm

@@ -1,0 +1,325 @@
+#include "engine/scene/loader.h"
+
+#include <algorithm>
+
+#include "engine/scene/content.h"
+#include "engine/scene/field_codec.h"
+#include "engine/scene/type_registry.h"
+
+namespace rm {
+
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;
+
+// Where paths of one file resolve: the roots the file built, or the root of a template instance.
+struct Scope {
+    std::string file;
+    SceneObject* root = nullptr;           // template instance root; nullptr for a scene file
+    std::vector<SceneObject*>* roots = nullptr;
+};
+
+struct PendingRead {
+    Component* component;
+    const Json* json;
+    const Scope* scope;
+};
+
+class Builder final : public LoadContext {
+public:
+    Builder(World& w) : LoadContext(w) {}
+
+    std::vector<std::unique_ptr<Scope>> scopes;
+    std::vector<PendingRead> reads;
+    std::vector<SceneObject*> made;  // every root made, for clean-up on failure
+    const Scope* current = nullptr;
+    std::string message;             // the full load error
+
+    bool failed(const Scope& s, const SceneObject* o, std::string_view what) {
+        message = "SCENE: [" + s.file + "] object '" + (o ? o->path() : std::string("?")) + "'" +
+                  (what.empty() ? "" : ", ") + std::string(what);
+        return false;
+    }
+
+    SceneObject* resolve(std::string_view path) override {
+        if (current->root) return current->root->find_child(path);
+        const auto slash = path.find('/');
+        const std::string_view head = path.substr(0, slash);
+        for (SceneObject* r : *current->roots) {
+            if (r->name() != head) continue;
+            if (slash == std::string_view::npos) return r;
+            if (SceneObject* f = r->find_child(path.substr(slash + 1))) return f;
+        }
+        // Objects that live on from earlier scenes; the rest of the old scene is about to go.
+        SceneObject* kept = world.find_path(path);
+        for (SceneObject* r = kept; r; r = r->parent())
+            if (!r->parent()) return r->persistent() ? kept : nullptr;
+        return nullptr;
+    }
+    bool template_exists(std::string_view name) override { return world.content().template_exists(name); }
+
+    bool read_transform(const Json& j, SceneObject& o, const Scope& s) {
+        auto vec = [&](const char* key, Vec3& out) {
+            if (!j.contains(key)) return true;
+            if (!read_floats(j[key], &out.x, 3, *this)) return failed(s, &o, std::string(key) + ": " + error);
+            return true;
+        };
+        Vec3 p = o.local_position(), r{0, 0, 0}, sc = o.local_scale();
+        if (!vec("position", p) || !vec("rotation", r) || !vec("scale", sc)) return false;
+        o.set_local_position(p);
+        if (j.contains("rotation")) o.set_local_rotation(quat_from_euler_deg(r));
+        o.set_local_scale(sc);
+        return true;
+    }
+
+    // Pass 1: the object, its template, components and children. Fields are read later.
+    SceneObject* build(const Json& j, SceneObject* parent, const Scope& s, int depth, bool is_template_root = false) {
+        if (!j.is_object()) {
+            failed(s, parent, "an object entry must be a JSON object");
+            return nullptr;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            static const char* known[] = {"name", "tag", "shown", "position", "rotation", "scale",
+                                          "template", "set", "components", "children", "comment"};
+            if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; })) {
+                failed(s, parent, "unknown key '" + it.key() + "'");
+                return nullptr;
+            }
+        }
+        std::string name = j.value("name", std::string());
+        if (j.contains("name") && !j["name"].is_string()) {
+            failed(s, parent, "\"name\" must be a text");
+            return nullptr;
+        }
+        SceneObject* obj = nullptr;
+        if (j.contains("template") && !is_template_root) {
+            if (!j["template"].is_string()) {
+                failed(s, parent, "\"template\" must be a text");
+                return nullptr;
+            }
+            obj = build_template(j["template"].get<std::string>(), parent, s, depth);
+            if (!obj) return nullptr;
+            if (!name.empty()) obj->set_name(name);
+        } else {
+            obj = &world.create_object(name.empty() ? "Object" : name);
+            if (parent) obj->set_parent(parent, false);
+            else if (!is_template_root) s.roots->push_back(obj), made.push_back(obj);
+        }
+        if (j.contains("tag")) {
+            if (!j["tag"].is_string()) return failed(s, obj, "\"tag\" must be a text"), nullptr;
+            obj->set_tag(j["tag"].get<std::string>());
+        }
+        if (j.contains("shown")) {
+            if (!j["shown"].is_boolean()) return failed(s, obj, "\"shown\" must be true or false"), nullptr;
+            obj->set_shown(j["shown"].get<bool>());
+        }
+        if (!read_transform(j, *obj, s)) return nullptr;
+        if (j.contains("components")) {
+            const Json& comps = j["components"];
+            if (!comps.is_array()) return failed(s, obj, "\"components\" must be a list"), nullptr;
+            for (const Json& cj : comps)
+                if (!add_component(cj, *obj, s)) return nullptr;
+        }
+        if (j.contains("set")) {
+            if (!apply_set(j["set"], *obj, s)) return nullptr;
+        }
+        if (j.contains("children")) {
+            const Json& kids = j["children"];
+            if (!kids.is_array()) return failed(s, obj, "\"children\" must be a list"), nullptr;
+            for (const Json& kj : kids)
+                if (!build(kj, obj, s, depth)) return nullptr;
+        }
+        return obj;
+    }
+
+    SceneObject* build_template(const std::string& tname, SceneObject* parent, const Scope& outer, int depth) {
+        if (depth >= kMaxTemplateDepth) {
+            failed(outer, parent, "template '" + tname + "' nests too deep (a template that holds itself?)");
+            return nullptr;
+        }
+        std::string err;
+        const Json* tj = world.content().template_json(tname, err);
+        if (!tj) {
+            failed(outer, parent, "template '" + tname + "': " + err);
+            return nullptr;
+        }
+        SceneObject& root = world.create_object(tj->value("name", tname));
+        if (parent) root.set_parent(parent, false);
+        else if (outer.roots) outer.roots->push_back(&root), made.push_back(&root);
+        else made.push_back(&root);
+        auto scope = std::make_unique<Scope>();
+        scope->file = "templates/" + tname + ".json";
+        scope->root = &root;
+        const Scope& s = *scope;
+        scopes.push_back(std::move(scope));
+        // The template's own entry describes its root.
+        if (!build_into(*tj, root, s, depth + 1)) return nullptr;
+        return &root;
+    }
+
+    // Fills an existing object (a template root) from an entry.
+    bool build_into(const Json& j, SceneObject& root, const Scope& s, int depth) {
+        if (!j.is_object()) return failed(s, &root, "a template file must hold one object entry");
+        if (j.contains("template")) {
+            // A template based on another: build the base's parts under this root.
+            return failed(s, &root, "a template's root cannot itself be a template instance");
+        }
+        // Pending field reads point into this JSON, which lives in the content cache: no copies.
+        return build_fields_of(j, root, s, depth);
+    }
+
+    bool build_fields_of(const Json& j, SceneObject& obj, const Scope& s, int depth) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            static const char* known[] = {"name", "tag", "shown", "position", "rotation", "scale",
+                                          "components", "children", "comment", "set"};
+            if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }))
+                return failed(s, &obj, "unknown key '" + it.key() + "'");
+        }
+        if (j.contains("tag")) {
+            if (!j["tag"].is_string()) return failed(s, &obj, "\"tag\" must be a text");
+            obj.set_tag(j["tag"].get<std::string>());
+        }
+        if (j.contains("shown")) {
+            if (!j["shown"].is_boolean()) return failed(s, &obj, "\"shown\" must be true or false");
+            obj.set_shown(j["shown"].get<bool>());
+        }
+        if (!read_transform(j, obj, s)) return false;
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) return failed(s, &obj, "\"components\" must be a list");
+            for (const Json& cj : j["components"])
+                if (!add_component(cj, obj, s)) return false;
+        }
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) return failed(s, &obj, "\"children\" must be a list");
+            // Keep the parsed JSON alive: it lives in the content cache.
+            for (const Json& kj : j["children"])
+                if (!build(kj, &obj, s, depth)) return false;
+        }
+        if (j.contains("set") && !apply_set(j["set"], obj, s)) return false;
+        return true;
+    }
+
+    bool add_component(const Json& cj, SceneObject& obj, const Scope& s) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+            return failed(s, &obj, "a component entry needs a text \"type\"");
+        const std::string type = cj["type"].get<std::string>();
+        const TypeInfo* info = world.types().find(type);
+        if (!info) return failed(s, &obj, "unknown component type '" + type + "'");
+        Component& c = obj.adopt_component(info->make(), info);
+        if (cj.contains("enabled")) {
+            if (!cj["enabled"].is_boolean()) return failed(s, &obj, "component '" + type + "', \"enabled\" must be true or false");
+            c.set_enabled(cj["enabled"].get<bool>());
+        }
+        reads.push_back({&c, &cj, &s});
+        return true;
+    }
+
+    // "set": { "Path/In/Instance": { "ComponentType": { field: value } } } — configures parts of a
+    // template instance from the file that places it (paths resolve inside the instance, values in
+    // the placing file).
+    bool apply_set(const Json& set, SceneObject& obj, const Scope& s) {
+        if (!set.is_object()) return failed(s, &obj, "\"set\" must be an object");
+        for (auto it = set.begin(); it != set.end(); ++it) {
+            SceneObject* part = obj.find_child(it.key());
+            if (!part) return failed(s, &obj, "\"set\": no part '" + it.key() + "' in this object");
+            if (!it.value().is_object()) return failed(s, part, "\"set\" entries must be objects");
+            for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+                Component* target = nullptr;
+                for (auto& c : part->components())
+                    if (c->type() && c->type()->name == ct.key()) target = c.get();
+                if (!target) return failed(s, part, "\"set\": no component '" + ct.key() + "' on this part");
+                overrides.push_back({target, &ct.value(), &s});
+            }
+        }
+        return true;
+    }
+    std::vector<PendingRead> overrides;
+
+    // Pass 2: fields.
+    bool read_fields(const PendingRead& r, bool is_override) {
+        current = r.scope;
+        const TypeInfo& info = *r.component->type();
+        const std::string where = "component '" + info.name + "'";
+        for (auto it = r.json->begin(); it != r.json->end(); ++it) {
+            if (!is_override && (it.key() == "type" || it.key() == "enabled" || it.key() == "comment")) continue;
+            const FieldInfo* f = info.field(it.key());
+            if (!f) return failed(*r.scope, &r.component->object(), where + ", unknown field '" + it.key() + "'");
+            if (it.value().is_null()) {
+                if (f->required)
+                    return failed(*r.scope, &r.component->object(), where + ", field '" + f->name + "': missing required reference");
+                continue;
+            }
+            if (!f->read(r.component, it.value(), *this))
+                return failed(*r.scope, &r.component->object(), where + ", field '" + f->name + "': " + error);
+        }
+        if (!is_override)
+            for (const FieldInfo& f : info.fields)
+                if (f.required && !r.json->contains(f.name) && !overridden(r.component, f.name))
+                    return failed(*r.scope, &r.component->object(), where + ", field '" + f.name + "': missing required reference");
+        return true;
+    }
+    bool overridden(Component* c, const std::string& field) const {
+        for (const auto& o : overrides)
+            if (o.component == c && o.json->contains(field)) return true;
+        return false;
+    }
+    bool read_all() {
+        for (const auto& r : reads)
+            if (!read_fields(r, false)) return false;
+        for (const auto& r : overrides)
+            if (!read_fields(r, true)) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+bool SceneLoader::build_scene(const SceneInfo& info, std::vector<SceneObject*>& built, std::string& error) {
+    std::string err;
+    const Json* j = world_.content().json(info.file, err);
+    if (!j) {
+        error = "SCENE: " + err;
+        return false;
+    }
+    Builder b(world_);
+    Scope scope;
+    scope.file = info.file;
+    scope.roots = &built;
+    if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array()) {
+        error = "SCENE: [" + info.file + "] a scene file must be {\"objects\": [...]}";
+        return false;
+    }
+    for (const Json& oj : (*j)["objects"])
+        if (!b.build(oj, nullptr, scope, 0)) {
+            error = b.message;
+            return false;
+        }
+    if (!b.read_all()) {
+        error = b.message;
+        return false;
+    }
+    for (SceneObject* r : built) world_.attach(*r);
+    return true;
+}
+
+SceneObject* SceneLoader::instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
+                                      SceneObject* parent) {
+    Builder b(world_);
+    Scope outer;
+    outer.file = "(created in play)";
+    SceneObject* root = b.build_template(tmpl.name, nullptr, outer, 0);
+    if (!root || !b.read_all()) {
+        world_.log().error(b.message.empty() ? "SCENE: cannot build template '" + tmpl.name + "'" : b.message);
+        for (SceneObject* o : b.made) {
+            world_.destroy(*o);
+        }
+        return nullptr;
+    }
+    root->set_local_position(position);
+    root->set_local_rotation(rotation);
+    if (parent) root->set_parent(parent, true);
+    if (!root->parent()) world_.attach(*root);
+    return root;
+}
+
+}  // namespace rm

@@ -1,0 +1,602 @@
+#include "engine/store/settings_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace rm {
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEmptyText;
+
+// Floats are kept as their bit pattern in int_value, so every float (-0.0, denormals, NaN payloads)
+// comes back bit for bit; float_value holds the same number for people reading the file by hand.
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings(key TEXT PRIMARY KEY, type INTEGER, int_value INTEGER, "
+    "float_value REAL, text_value BLOB)";
+
+struct Column {
+    const char* name;
+    const char* type;
+};
+constexpr Column kColumns[] = {{"key", "TEXT"},
+                               {"type", "INTEGER"},
+                               {"int_value", "INTEGER"},
+                               {"float_value", "REAL"},
+                               {"text_value", "BLOB"}};
+
+// Files that SQLite keeps beside a database; a hot journal belongs to its database and must move
+// with it, or SQLite would roll a fresh file back with the old file's pages.
+constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Open errors that say the file itself is damaged or foreign, as opposed to a passing condition
+// (locked by another process, out of memory, I/O trouble) that must not cost the player the file.
+bool is_damage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool equal_no_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::string column_string(sqlite3_stmt* statement, int column) {
+    const void* bytes = sqlite3_column_blob(statement, column);
+    int size = sqlite3_column_bytes(statement, column);
+    if (!bytes || size <= 0) return {};
+    return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+std::string timestamp_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+fs::path with_suffix(const fs::path& file, std::string_view suffix) {
+    return fs::path(file.string() + std::string(suffix));
+}
+
+bool path_exists(const fs::path& file) {
+    std::error_code ec;
+    return fs::symlink_status(file, ec).type() != fs::file_type::not_found && !ec;
+}
+
+std::string count_of(std::size_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+std::string format_seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// Turns a stored row into an entry; false when the row's values do not fit its type.
+bool decode_row(sqlite3_stmt* select, SettingsStore::ValueType& type, std::int32_t& int_value,
+                float& float_value, std::string& text) {
+    using ValueType = SettingsStore::ValueType;
+    if (sqlite3_column_type(select, 1) != SQLITE_INTEGER) return false;
+    sqlite3_int64 type_code = sqlite3_column_int64(select, 1);
+    sqlite3_int64 stored_int = sqlite3_column_int64(select, 2);
+    bool has_int = sqlite3_column_type(select, 2) == SQLITE_INTEGER;
+    switch (type_code) {
+        case int(ValueType::int32):
+            if (!has_int || stored_int < std::numeric_limits<std::int32_t>::min() ||
+                stored_int > std::numeric_limits<std::int32_t>::max())
+                return false;
+            type = ValueType::int32;
+            int_value = static_cast<std::int32_t>(stored_int);
+            return true;
+        case int(ValueType::float32):
+            type = ValueType::float32;
+            if (has_int && stored_int >= 0 && stored_int <= 0xffffffffLL) {
+                float_value = std::bit_cast<float>(static_cast<std::uint32_t>(stored_int));
+                return true;
+            }
+            // A row written by hand may carry only the number.
+            if (sqlite3_column_type(select, 3) == SQLITE_FLOAT ||
+                sqlite3_column_type(select, 3) == SQLITE_INTEGER) {
+                float_value = static_cast<float>(sqlite3_column_double(select, 3));
+                return true;
+            }
+            return false;
+        case int(ValueType::text): {
+            int storage = sqlite3_column_type(select, 4);
+            if (storage != SQLITE_BLOB && storage != SQLITE_TEXT) return false;
+            type = ValueType::text;
+            text = column_string(select, 4);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(Log& log) : log_(log) {}
+
+SettingsStore::~SettingsStore() {
+    if (dirty() && !path_.empty() && !flush()) {
+        log_.error("STORE: closing with " + count_of(dirty_nodes_.size(), "unsaved key") +
+                   (delete_pending_ ? " and an unsaved delete all" : "") + " for " +
+                   path_.string());
+    }
+    close_connection();
+}
+
+// ---- reads and writes (memory only) ----
+
+const SettingsStore::Entry* SettingsStore::find(std::string_view key, ValueType type) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || it->second.type != type) return nullptr;
+    return &it->second;
+}
+
+int SettingsStore::get_int(std::string_view key) const {
+    const Entry* entry = find(key, ValueType::int32);
+    return entry ? entry->int_value : 0;
+}
+
+float SettingsStore::get_float(std::string_view key) const {
+    const Entry* entry = find(key, ValueType::float32);
+    return entry ? entry->float_value : 0.0f;
+}
+
+const std::string& SettingsStore::get_text(std::string_view key) const {
+    const Entry* entry = find(key, ValueType::text);
+    return entry ? entry->text : kEmptyText;
+}
+
+bool SettingsStore::has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+// The entry for KEY holding TYPE. CHANGED is set when the key is new or changed its type, so that
+// the caller marks it dirty whatever the value.
+SettingsStore::Node& SettingsStore::slot_for_write(std::string_view key, ValueType type,
+                                                   bool& changed) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        it = entries_.try_emplace(std::string(key)).first;
+        it->second.type = type;
+        reserve_dirty_capacity();
+        changed = true;
+    } else if (it->second.type != type) {
+        Entry& entry = it->second;
+        entry.type = type;
+        entry.int_value = 0;
+        entry.float_value = 0.0f;
+        if (type != ValueType::text) entry.text = std::string();  // give a long text's memory back
+        changed = true;
+    }
+    return *it;
+}
+
+void SettingsStore::mark_dirty(Node& node) {
+    if (node.second.dirty) return;
+    // The flush timer starts when the store goes from clean to dirty; a write between ticks
+    // counts from the last tick.
+    if (!dirty()) dirty_since_s_ = now_s_;
+    node.second.dirty = true;
+    dirty_nodes_.push_back(&node);  // never allocates: see reserve_dirty_capacity
+}
+
+void SettingsStore::reserve_dirty_capacity() {
+    if (dirty_nodes_.capacity() < entries_.size())
+        dirty_nodes_.reserve(std::max(entries_.size(), 2 * dirty_nodes_.capacity()));
+}
+
+void SettingsStore::set_int(std::string_view key, int value) {
+    bool changed = false;
+    Node& node = slot_for_write(key, ValueType::int32, changed);
+    if (!changed && node.second.int_value == value) return;
+    node.second.int_value = value;
+    mark_dirty(node);
+}
+
+void SettingsStore::set_float(std::string_view key, float value) {
+    bool changed = false;
+    Node& node = slot_for_write(key, ValueType::float32, changed);
+    // Compared bit for bit: -0.0 differs from 0.0, and a NaN equals itself.
+    if (!changed &&
+        std::bit_cast<std::uint32_t>(node.second.float_value) == std::bit_cast<std::uint32_t>(value))
+        return;
+    node.second.float_value = value;
+    mark_dirty(node);
+}
+
+void SettingsStore::set_text(std::string_view key, std::string_view value) {
+    bool changed = false;
+    Node& node = slot_for_write(key, ValueType::text, changed);
+    if (!changed && node.second.text == value) return;
+    node.second.text.assign(value.data(), value.size());
+    mark_dirty(node);
+}
+
+void SettingsStore::delete_all() {
+    if (!dirty()) dirty_since_s_ = now_s_;
+    dirty_nodes_.clear();
+    entries_.clear();
+    delete_pending_ = true;
+}
+
+// ---- flushing ----
+
+void SettingsStore::set_flush_interval(double seconds) {
+    flush_interval_s_ = (seconds > 0.0) ? seconds : 0.0;  // NaN too becomes 0
+}
+
+double SettingsStore::retry_delay_s() const {
+    // Even a store that flushes every frame waits between tries at a lasting fault.
+    double delay = std::max(flush_interval_s_, kMinRetryDelayS);
+    double cap = std::max(delay, kMaxRetryDelayS);
+    for (int i = 1; i < failed_flushes_ && delay < cap; ++i) delay *= 2.0;
+    return std::min(delay, cap);
+}
+
+void SettingsStore::tick(double now_s) {
+    now_s_ = now_s;
+    if (!dirty() || path_.empty()) return;
+    if (!dirty_since_s_) dirty_since_s_ = now_s;  // changed before the first tick
+    double wait_s = failed_flushes_ == 0 ? flush_interval_s_ : retry_delay_s();
+    if (now_s - *dirty_since_s_ >= wait_s) flush();
+}
+
+bool SettingsStore::flush() {
+    if (!dirty()) return true;
+    if (path_.empty()) return false;
+    std::string error;
+    if (!db_) {
+        // The last try failed (or open did) and the connection was dropped: the file may be a
+        // different one now, so everything in memory is written, not only the changes.
+        if (!connect(nullptr, error)) {
+            note_flush_failure(error);
+            return false;
+        }
+        reserve_dirty_capacity();
+        for (Node& node : entries_) mark_dirty(node);
+    }
+    if (!write_pending(error)) {
+        note_flush_failure(error);
+        return false;
+    }
+    std::size_t written = dirty_nodes_.size();
+    for (Node* node : dirty_nodes_) node->second.dirty = false;
+    dirty_nodes_.clear();
+    bool cleared = delete_pending_;
+    delete_pending_ = false;
+    failed_flushes_ = 0;
+    dirty_since_s_.reset();
+    log_.debug("STORE: flushed " + count_of(written, "key") +
+               (cleared ? " after deleting all keys" : ""));
+    return true;
+}
+
+void SettingsStore::abandon() {
+    for (Node* node : dirty_nodes_) node->second.dirty = false;
+    dirty_nodes_.clear();
+    delete_pending_ = false;
+    dirty_since_s_.reset();
+    close_connection();
+    path_.clear();
+}
+
+bool SettingsStore::step(sqlite3_stmt* statement, const char* what, std::string& error) {
+    int rc = sqlite3_step(statement);
+    bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok) error = std::string(what) + ": " + sqlite3_errmsg(db_);
+    sqlite3_reset(statement);
+    return ok;
+}
+
+bool SettingsStore::write_pending(std::string& error) {
+    auto fail = [&] {
+        if (!sqlite3_get_autocommit(db_)) {
+            std::string ignored;
+            step(rollback_, "rollback", ignored);
+        }
+        return false;
+    };
+    if (!step(begin_, "begin", error)) return fail();
+    if (delete_pending_ && !step(clear_, "delete all", error)) return fail();
+    for (const Node* node : dirty_nodes_) {
+        const std::string& key = node->first;
+        const Entry& entry = node->second;
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, int(entry.type));
+        switch (entry.type) {
+            case ValueType::int32:
+                sqlite3_bind_int64(upsert_, 3, entry.int_value);
+                sqlite3_bind_null(upsert_, 4);
+                sqlite3_bind_null(upsert_, 5);
+                break;
+            case ValueType::float32:
+                sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(entry.float_value));
+                if (std::isnan(entry.float_value))
+                    sqlite3_bind_null(upsert_, 4);  // SQLite keeps no NaN; the bits above do
+                else
+                    sqlite3_bind_double(upsert_, 4, entry.float_value);
+                sqlite3_bind_null(upsert_, 5);
+                break;
+            case ValueType::text:
+                sqlite3_bind_null(upsert_, 3);
+                sqlite3_bind_null(upsert_, 4);
+                // A blob keeps every byte, embedded NULs and invalid UTF-8 included.
+                if (entry.text.empty())
+                    sqlite3_bind_zeroblob(upsert_, 5, 0);
+                else
+                    sqlite3_bind_blob64(upsert_, 5, entry.text.data(), entry.text.size(),
+                                        SQLITE_STATIC);
+                break;
+        }
+        bool ok = step(upsert_, "write", error);
+        sqlite3_clear_bindings(upsert_);
+        if (!ok) return fail();
+    }
+    if (!step(commit_, "commit", error)) return fail();
+    return true;
+}
+
+void SettingsStore::note_flush_failure(const std::string& error) {
+    ++failed_flushes_;
+    // The next try counts from this one; without a tick yet, the next tick starts the wait.
+    dirty_since_s_ = now_s_;
+    // Reconnecting on the next try copes with a file that was deleted, moved or replaced under us.
+    close_connection();
+    log_.error("STORE: flush failed: " + error + " (" + path_.string() + "); " +
+               count_of(dirty_nodes_.size(), "changed key") +
+               (delete_pending_ ? " and a delete all" : "") + " kept in memory, next try in " +
+               format_seconds(retry_delay_s()) + " s");
+}
+
+// ---- opening and checking the file ----
+
+bool SettingsStore::open(const fs::path& file) {
+    if (db_) {
+        flush();  // a failure is logged; its changes carry over to the new file below
+        close_connection();
+    }
+    // Clean entries came from the previous file; pending changes stay and win over FILE.
+    for (auto it = entries_.begin(); it != entries_.end();)
+        it = it->second.dirty ? std::next(it) : entries_.erase(it);
+    path_ = file;
+    failed_flushes_ = 0;
+    skipped_rows_ = 0;
+
+    // After a pending delete all, the file's rows are about to go: there is nothing to read.
+    std::vector<Row> rows;
+    std::string error;
+    if (!connect(delete_pending_ ? nullptr : &rows, error)) {
+        log_.error("STORE: cannot use " + path_.string() + ": " + error +
+                   "; settings are kept in memory only for now");
+        return false;
+    }
+    for (Row& row : rows) entries_.try_emplace(std::move(row.key), std::move(row.entry));
+    reserve_dirty_capacity();
+    if (skipped_rows_ > 0)
+        log_.warning("STORE: skipped " + count_of(skipped_rows_, "unreadable row") + " in " +
+                     path_.string() + "; they stay in the file");
+    log_.info("STORE: opened " + path_.string() + " with " + count_of(entries_.size(), "key"));
+    return true;
+}
+
+bool SettingsStore::connect(std::vector<Row>* rows, std::string& error) {
+    std::error_code ec;
+    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+    std::string reason;
+    OpenResult result = try_open(rows, reason);
+    if (result == OpenResult::bad_file) {
+        if (!move_aside(reason, error)) return false;
+        if (rows) rows->clear();
+        skipped_rows_ = 0;
+        result = try_open(rows, reason);
+    }
+    if (result != OpenResult::ok) {
+        error = reason;
+        return false;
+    }
+    return true;
+}
+
+SettingsStore::OpenResult SettingsStore::try_open(std::vector<Row>* rows, std::string& reason) {
+    std::error_code ec;
+    fs::file_status status = fs::status(path_, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        reason = "not a regular file";
+        return OpenResult::bad_file;
+    }
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    auto fail = [&](OpenResult result, std::string why) {
+        reason = std::move(why);
+        close_connection();
+        return result;
+    };
+    if (rc != SQLITE_OK) {
+        std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        // A file that exists but cannot be opened is unusable; a missing one in an unreachable
+        // folder is not the file's fault and there is nothing to move.
+        return fail(path_exists(path_) ? OpenResult::bad_file : OpenResult::unavailable, why);
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return fail(OpenResult::bad_file, "the file cannot be written");
+    sqlite3_busy_timeout(db_, 100);
+    sqlite3_extended_result_codes(db_, 1);
+
+    OpenResult result = check_schema(reason);
+    if (result == OpenResult::ok && rows) result = read_rows(*rows, reason);
+    if (result != OpenResult::ok) return fail(result, reason);
+    if (!prepare_statements(reason)) return fail(OpenResult::unavailable, reason);
+    return OpenResult::ok;
+}
+
+SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
+    // Runs one statement; OUT gets each row's columns as text.
+    auto query = [&](const char* sql, std::vector<std::vector<std::string>>& out) -> int {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            if ((rc = sqlite3_step(statement)) != SQLITE_ROW) break;
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row.push_back(column_string(statement, c));
+            out.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_OK) reason = sqlite3_errmsg(db_);
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    auto error_result = [](int rc) {
+        return is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
+    };
+
+    std::vector<std::vector<std::string>> check;
+    if (int rc = query("PRAGMA quick_check", check); rc != SQLITE_OK) return error_result(rc);
+    if (check.empty() || check[0].empty() || check[0][0] != "ok") {
+        reason = "damaged: " + (check.empty() || check[0].empty() ? std::string("?") : check[0][0]);
+        return OpenResult::bad_file;
+    }
+
+    std::vector<std::vector<std::string>> objects;
+    if (int rc = query("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
+                       "ESCAPE '\\' ORDER BY name",
+                       objects);
+        rc != SQLITE_OK)
+        return error_result(rc);
+    if (objects.empty()) {
+        // A new (or empty) file: make it a store.
+        if (sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            reason = std::string("cannot create the settings table: ") + sqlite3_errmsg(db_);
+            return OpenResult::unavailable;
+        }
+    } else {
+        if (objects.size() != 1 || objects[0][0] != "table" || objects[0][1] != "settings") {
+            reason = "holds other data than settings (";
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                reason += (i ? ", " : "") + objects[i][0] + " " + objects[i][1];
+            reason += ")";
+            return OpenResult::bad_file;
+        }
+        // table_info: cid, name, type, notnull, dflt_value, pk
+        std::vector<std::vector<std::string>> columns;
+        if (int rc = query("PRAGMA table_info(settings)", columns); rc != SQLITE_OK)
+            return error_result(rc);
+        bool shape_ok = columns.size() == std::size(kColumns);
+        for (std::size_t i = 0; shape_ok && i < columns.size(); ++i)
+            shape_ok = columns[i][1] == kColumns[i].name &&
+                       equal_no_case(columns[i][2], kColumns[i].type) &&
+                       (columns[i][5] == "1") == (i == 0);
+        if (!shape_ok) {
+            reason = "its settings table has unknown columns";
+            return OpenResult::bad_file;
+        }
+    }
+    // A rollback journal rather than a write-ahead log: each commit opens the journal beside the
+    // file, so a store whose file or folder vanished fails its flush instead of writing into a
+    // file nobody will read again. FULL sync keeps the last flush through a power cut as well.
+    sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    return OpenResult::ok;
+}
+
+SettingsStore::OpenResult SettingsStore::read_rows(std::vector<Row>& rows, std::string& reason) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db_, "SELECT key, type, int_value, float_value, text_value FROM settings", -1, &select,
+        nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(select)) != SQLITE_ROW) break;
+        Row row;
+        if (sqlite3_column_type(select, 0) != SQLITE_NULL &&
+            decode_row(select, row.entry.type, row.entry.int_value, row.entry.float_value,
+                       row.entry.text)) {
+            row.key = column_string(select, 0);
+            rows.push_back(std::move(row));
+        } else {
+            ++skipped_rows_;
+        }
+    }
+    OpenResult result = OpenResult::ok;
+    if (rc != SQLITE_DONE) {
+        reason = std::string("cannot read: ") + sqlite3_errmsg(db_);
+        result = is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
+    }
+    sqlite3_finalize(select);
+    return result;
+}
+
+bool SettingsStore::prepare_statements(std::string& reason) {
+    struct {
+        sqlite3_stmt** statement;
+        const char* sql;
+    } const statements[] = {
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
+        {&upsert_,
+         "INSERT OR REPLACE INTO settings(key, type, int_value, float_value, text_value) "
+         "VALUES (?1, ?2, ?3, ?4, ?5)"},
+        {&clear_, "DELETE FROM settings"},
+    };
+    for (const auto& s : statements) {
+        if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr) !=
+            SQLITE_OK) {
+            reason = std::string("cannot prepare statements: ") + sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SettingsStore::move_aside(const std::string& reason, std::string& error) {
+    close_connection();
+    std::string base = path_.string() + ".corrupt-" + timestamp_now();
+    fs::path target = base;
+    for (int n = 2; path_exists(target) && n < 10000; ++n) target = base + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path_, target, ec);
+    if (ec) {
+        error = reason + ", and it cannot be moved aside to " + target.string() + ": " +
+                ec.message();
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        fs::path companion = with_suffix(path_, suffix);
+        if (!path_exists(companion)) continue;
+        fs::rename(companion, with_suffix(target, suffix), ec);
+        if (ec) {
+            error = reason + "; moved it to " + target.string() + " but cannot move " +
+                    companion.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    log_.warning("STORE: " + path_.string() + " is not a usable settings store (" + reason +
+                 "); moved it to " + target.string() + " and starting with an empty store");
+    return true;
+}
+
+void SettingsStore::close_connection() {
+    for (sqlite3_stmt** statement : {&begin_, &commit_, &rollback_, &upsert_, &clear_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+}  // namespace rm

@@ -1,0 +1,152 @@
+#pragma once
+// The settings store: everything the game remembers between runs, as a map from text keys to a
+// 32-bit int, a 32-bit float or a text.
+//
+// Reads and writes touch memory only, so components may write keys every frame. The store writes
+// its changes to an SQLite file by itself: tick() flushes them a little while after the first
+// change, and the app flushes on pause and quit. A flush is one transaction, so a crash at any
+// moment leaves the file holding the state before or after the last flush, never a mix.
+//
+// Types: each key holds exactly one type, the type of its last write. A read with another type
+// than the one stored gives that type's absent value (0, 0.0f or the empty text), exactly as if the
+// key were absent; nothing is converted. has() is true whatever the type. Writing a key with
+// another type replaces its value and its type.
+//
+// Bad files: a store file that cannot be opened or is not a settings store is renamed to
+// "<file>.corrupt-<YYYYmmdd-HHMMSS>[-N]" (with its journal, if any) and the store starts empty
+// on a fresh file; nothing is ever deleted. Rows with unreadable values are skipped and left in
+// the file.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rm {
+
+class Log;
+
+class SettingsStore {
+public:
+    explicit SettingsStore(Log& log);
+    ~SettingsStore();  // flushes pending changes, then closes the file
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Opens FILE, creating it and its folder if needed, and reads every key into memory. Changes
+    // made before open() (or not yet flushed to a previously opened file) are kept and win over the
+    // file's values. False only when no usable file could be had at all: the store then keeps
+    // everything in memory and tick() keeps trying to reach the file.
+    bool open(const std::filesystem::path& file);
+
+    // Reads: an absent key, or a key stored with another type, reads as 0 / 0.0f / empty text.
+    int get_int(std::string_view key) const;
+    float get_float(std::string_view key) const;
+    // The reference stays valid until the key is written again or delete_all() runs.
+    const std::string& get_text(std::string_view key) const;
+    bool has(std::string_view key) const;  // true for any type
+    std::size_t size() const { return entries_.size(); }
+
+    // Writes: memory only. Writing an existing key with its own type does not allocate (for texts:
+    // while the new text fits the old one's capacity). Writing the value a key already holds
+    // (bit for bit) is not a change and leaves the store clean.
+    void set_int(std::string_view key, int value);
+    void set_float(std::string_view key, float value);
+    void set_text(std::string_view key, std::string_view value);
+    // Removes every key; the next flush deletes every row before writing later changes.
+    void delete_all();
+
+    // NOW_S: the app's real time in seconds, monotonic. Flushes once flush_interval_s() has passed
+    // since the store became dirty. After a failed flush the next try waits the interval (at least
+    // kMinRetryDelayS), doubled after each further failure up to kMaxRetryDelayS, so that a lasting
+    // fault logs rarely.
+    void tick(double now_s);
+    // Writes every pending change in one transaction. On failure: false, one log line, the file
+    // keeps its previous state and the changes stay pending for a later try. Before open(): false.
+    bool flush();
+    bool dirty() const { return delete_pending_ || !dirty_nodes_.empty(); }
+    // Closes the file without writing what is pending, as a crash would; the store then lives in
+    // memory only and never writes again. For restarts that must behave like a killed app.
+    void abandon();
+    void set_flush_interval(double seconds);  // negative counts as 0; default 1 s
+    double flush_interval_s() const { return flush_interval_s_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    static constexpr double kMinRetryDelayS = 1.0;
+    static constexpr double kMaxRetryDelayS = 60.0;
+
+    // How a value is stored; the numbers are the file's type column.
+    enum class ValueType : std::uint8_t { int32 = 1, float32 = 2, text = 3 };
+
+private:
+    // Lets find() take a std::string_view without building a std::string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    struct Entry {
+        ValueType type = ValueType::int32;
+        bool dirty = false;  // changed since the last successful flush; then in dirty_nodes_
+        std::int32_t int_value = 0;
+        float float_value = 0.0f;
+        std::string text;
+    };
+    using Map = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+    using Node = Map::value_type;
+    // One row read from the file while opening it.
+    struct Row {
+        std::string key;
+        Entry entry;
+    };
+    enum class OpenResult { ok, bad_file, unavailable };
+
+    const Entry* find(std::string_view key, ValueType type) const;
+    Node& slot_for_write(std::string_view key, ValueType type, bool& changed);
+    void mark_dirty(Node& node);
+
+    bool connect(std::vector<Row>* rows, std::string& error);
+    OpenResult try_open(std::vector<Row>* rows, std::string& reason);
+    OpenResult check_schema(std::string& reason);
+    OpenResult read_rows(std::vector<Row>& rows, std::string& reason);
+    bool prepare_statements(std::string& reason);
+    bool move_aside(const std::string& reason, std::string& error);
+    void close_connection();
+    bool write_pending(std::string& error);
+    bool step(sqlite3_stmt* statement, const char* what, std::string& error);
+    void note_flush_failure(const std::string& error);
+    double retry_delay_s() const;
+    void reserve_dirty_capacity();
+
+    Log& log_;
+    std::filesystem::path path_;
+    Map entries_;
+    // Entries changed since the last flush. Map nodes never move, so the pointers stay valid until
+    // the entry is erased (only delete_all and open erase, and both clear or prune this list).
+    // Its capacity is kept at least the number of keys, so marking an existing key never allocates.
+    std::vector<Node*> dirty_nodes_;
+    bool delete_pending_ = false;  // delete_all() ran since the last flush
+
+    double flush_interval_s_ = 1.0;
+    std::optional<double> now_s_;          // time of the last tick, once there was one
+    std::optional<double> dirty_since_s_;  // when the store became dirty, or the last failed try
+    int failed_flushes_ = 0;               // failures in a row
+    std::size_t skipped_rows_ = 0;         // unreadable rows met while opening
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
+};
+
+}  // namespace rm

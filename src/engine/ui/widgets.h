@@ -1,0 +1,141 @@
+#pragma once
+// User-interface widgets. Each is a component on an object that also carries a RectLayout; the
+// UiSystem places them, routes the pointer and keys to them, and the renderer draws them in tree
+// order (later objects on top).
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/scene/refs.h"
+
+namespace rm {
+
+template <class T>
+class TypeBuilder;
+
+struct Rect {
+    Vec2 min{0, 0};
+    Vec2 max{0, 0};
+    Vec2 size() const { return max - min; }
+    Vec2 center() const { return (min + max) * 0.5f; }
+    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+// Scales the interface under it from a reference resolution to the window: the factor blends the
+// width and height ratios (match 0: width only, 1: height only), so a layout keeps its proportions
+// on a phone and on a desktop.
+class UiScaler : public Component {
+public:
+    Vec2 reference_resolution{1920, 1080};
+    float match = 0.5f;
+    static void describe(TypeBuilder<UiScaler>& t);
+    float scale_for(Vec2 screen_px) const;
+};
+
+// Where a widget sits in its parent's rectangle, in reference-resolution units. Screen y grows
+// downwards. With anchor_min == anchor_max the widget has SIZE and sits at POSITION from the anchor
+// point; with a stretched anchor, SIZE is added to the stretched extent.
+class RectLayout : public Component {
+public:
+    Vec2 anchor_min{0.5f, 0.5f};
+    Vec2 anchor_max{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position{0, 0};
+    Vec2 size{100, 100};
+    // "center", "top-left", "top", "top-right", "left", "right", "bottom-left", "bottom",
+    // "bottom-right" or "stretch": sets both anchors (and the pivot) at once.
+    std::string anchor;
+    static void describe(TypeBuilder<RectLayout>& t);
+    void on_create() override;
+};
+
+class Label : public Component {
+public:
+    std::string text;
+    float font_size = 36;  // reference units
+    Color color{1, 1, 1, 1};
+    std::string align = "center";  // left, center, right
+    static void describe(TypeBuilder<Label>& t);
+    void set_text(std::string t) { text = std::move(t); }
+};
+
+class Button : public Component {
+public:
+    ActionList on_click;
+    bool interactable = true;
+    static void describe(TypeBuilder<Button>& t);
+    // What a completed press and release does.
+    void click();
+    bool hovered = false;  // for drawing feedback
+    bool pressed = false;
+};
+
+class Image : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    float fill_amount = 1.0f;       // 0..1, filled from the left
+    std::string picture;            // the base picture (a name of the picture table)
+    std::string override_picture;   // shown instead of the base picture when set
+    bool blocks_pointer = true;     // a shown image stops clicks from reaching what lies beneath
+    static void describe(TypeBuilder<Image>& t);
+    const std::string& shown_picture() const { return override_picture.empty() ? picture : override_picture; }
+};
+
+class Slider : public Component {
+public:
+    float min_value = 0;
+    float max_value = 1;
+    bool whole_numbers = false;
+    ActionList on_value_changed;
+    static void describe(TypeBuilder<Slider>& t);
+    float value() const { return value_; }
+    // Clamps into the range (and rounds with whole numbers); runs on_value_changed when it changed.
+    void set_value(float v);
+    void set_value_without_notify(float v);
+    float normalized() const;
+    void on_create() override;
+
+private:
+    float clamp(float v) const;
+    float value_ = 0;
+};
+
+class TextInput : public Component {
+public:
+    int character_limit = 0;  // in characters (UTF-8 code points); 0: no limit
+    ActionList on_value_changed;
+    ActionList on_end_edit;
+    static void describe(TypeBuilder<TextInput>& t);
+    const std::string& text() const { return text_; }
+    // Cuts to the character limit; runs on_value_changed when it changed.
+    void set_text(std::string_view t);
+    void set_text_without_notify(std::string_view t);
+    void set_text_op(std::string t) { set_text(t); }
+    // Typing: appends what fits, or removes the last character.
+    void type(std::string_view utf8);
+    void backspace();
+    void end_edit();
+    bool focused = false;
+    std::string placeholder;
+    void on_create() override;
+
+private:
+    std::string text_;
+};
+
+// Text in the 3D world (the number plate).
+class Text3D : public Component {
+public:
+    std::string text;
+    Color color{0, 0, 0, 1};
+    float size = 0.2f;  // letter height in metres
+    static void describe(TypeBuilder<Text3D>& t);
+};
+
+// Counts the characters (code points) of a UTF-8 text; bytes that do not form valid UTF-8 count
+// one each.
+std::size_t utf8_length(std::string_view s);
+// The first N characters of S, never splitting a character.
+std::string_view utf8_prefix(std::string_view s, std::size_t n);
+
+}  // namespace rm

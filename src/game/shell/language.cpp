@@ -1,0 +1,36 @@
+#include "game/shell/language.h"
+
+#include "engine/store/settings_store.h"
+
+namespace rm::game {
+
+float read_language_value(const SettingsStore& store) { return store.get_float("dilDeger"); }
+
+Language language_of(float value) {
+    if (value == 1.0f) return Language::german;
+    if (value == 2.0f) return Language::english;
+    if (value == 3.0f) return Language::turkish;
+    return Language::none;
+}
+
+const std::string_view* pick(float value, const std::string_view& german, const std::string_view& english,
+                             const std::string_view& turkish) {
+    switch (language_of(value)) {
+        case Language::german: return &german;
+        case Language::english: return &english;
+        case Language::turkish: return &turkish;
+        case Language::none: break;
+    }
+    return nullptr;
+}
+
+void apply_texts(float value, std::initializer_list<LabelTexts> table) {
+    if (language_of(value) == Language::none) return;
+    for (const LabelTexts& row : table) {
+        if (!row.label) continue;
+        if (const std::string_view* text = pick(value, row.german, row.english, row.turkish))
+            row.label->set_text(std::string(*text));
+    }
+}
+
+}  // namespace rm::game

@@ -1,5 +1,10 @@
 #include "game/game_types.h"
 
+#include "game/ads/ads_types.h"
+#include "game/customisation/customisation_types.h"
+#include "game/driving/driving_types.h"
+#include "game/garage/garage_types.h"
+#include "game/menus/menus_types.h"
 #include "game/shell/shell_types.h"
 #include "platform/platform_types.h"
 
@@ -8,6 +13,11 @@ namespace rm::game {
 void register_game_types(TypeRegistry& types) {
     platform::register_platform_types(types);
     register_shell_types(types);
+    register_menus_types(types);
+    register_garage_types(types);
+    register_customisation_types(types);
+    register_driving_types(types);
+    register_ads_types(types);
 }
 
 }  // namespace rm::game

@@ -17,7 +17,9 @@ public:
     }
     Routine frame_by_frame() {
         for (int i = 0; i < 3; ++i) {
-            marks.push_back("f" + std::to_string(world().time().frame));
+            std::string mark = "f";
+            mark += std::to_string(world().time().frame);
+            marks.push_back(mark);
             co_await next_frame();
         }
     }

@@ -1,0 +1,9 @@
+#include "game/ads/ads_types.h"
+
+#include "engine/scene/type_registry.h"
+
+namespace rm::game {
+
+void register_ads_types(TypeRegistry& /*types*/) {}
+
+}  // namespace rm::game

@@ -1,0 +1,9 @@
+#include "game/customisation/customisation_types.h"
+
+#include "engine/scene/type_registry.h"
+
+namespace rm::game {
+
+void register_customisation_types(TypeRegistry& /*types*/) {}
+
+}  // namespace rm::game

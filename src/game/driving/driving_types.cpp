@@ -1,0 +1,9 @@
+#include "game/driving/driving_types.h"
+
+#include "engine/scene/type_registry.h"
+
+namespace rm::game {
+
+void register_driving_types(TypeRegistry& /*types*/) {}
+
+}  // namespace rm::game

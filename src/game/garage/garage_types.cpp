@@ -1,0 +1,9 @@
+#include "game/garage/garage_types.h"
+
+#include "engine/scene/type_registry.h"
+
+namespace rm::game {
+
+void register_garage_types(TypeRegistry& /*types*/) {}
+
+}  // namespace rm::game

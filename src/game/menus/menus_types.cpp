@@ -1,0 +1,9 @@
+#include "game/menus/menus_types.h"
+
+#include "engine/scene/type_registry.h"
+
+namespace rm::game {
+
+void register_menus_types(TypeRegistry& /*types*/) {}
+
+}  // namespace rm::game

@@ -92,6 +92,7 @@ bool parse_args(int argc, char** argv, Options& o, std::string& error) {
 int run_scenario(rm::App& app, const std::string& file) {
     rm::ScenarioRunner runner(app);
     runner.print = [](const std::string& s) { std::printf("scenario: %s\n", s.c_str()); };
+    rm::game::add_game_scenario_commands(runner);
     std::string error;
     if (!runner.run_file(file, error)) {
         std::fflush(stdout);

@@ -21,3 +21,16 @@ void register_game_types(TypeRegistry& types) {
 }
 
 }  // namespace rm::game
+
+namespace rm::game {
+
+void add_game_scenario_commands(ScenarioRunner& runner) {
+    add_shell_scenario_commands(runner);
+    add_menus_scenario_commands(runner);
+    add_garage_scenario_commands(runner);
+    add_customisation_scenario_commands(runner);
+    add_driving_scenario_commands(runner);
+    add_ads_scenario_commands(runner);
+}
+
+}  // namespace rm::game

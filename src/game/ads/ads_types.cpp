@@ -7,3 +7,9 @@ namespace rm::game {
 void register_ads_types(TypeRegistry& /*types*/) {}
 
 }  // namespace rm::game
+
+namespace rm::game {
+
+void add_ads_scenario_commands(ScenarioRunner& /*runner*/) {}
+
+}  // namespace rm::game

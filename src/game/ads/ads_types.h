@@ -1,7 +1,10 @@
 #pragma once
 namespace rm {
 class TypeRegistry;
+class ScenarioRunner;
 namespace game {
 void register_ads_types(TypeRegistry& types);
+// Scenario commands of this subsystem (none is fine).
+void add_ads_scenario_commands(ScenarioRunner& runner);
 }
 }  // namespace rm

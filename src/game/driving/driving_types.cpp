@@ -7,3 +7,9 @@ namespace rm::game {
 void register_driving_types(TypeRegistry& /*types*/) {}
 
 }  // namespace rm::game
+
+namespace rm::game {
+
+void add_driving_scenario_commands(ScenarioRunner& /*runner*/) {}
+
+}  // namespace rm::game

@@ -110,3 +110,9 @@ void register_shell_types(TypeRegistry& types) {
 }
 
 }  // namespace rm::game
+
+namespace rm::game {
+
+void add_shell_scenario_commands(ScenarioRunner&) {}
+
+}  // namespace rm::game

@@ -122,6 +122,8 @@ public:
     void load_scene(std::string_view name);
     void load_scene(int build_index);
     bool load_pending() const { return pending_load_.has_value(); }
+    // The scene a requested load will bring, or nullptr when none is pending.
+    const SceneInfo* pending_scene() const { return pending_load_ ? &*pending_load_ : nullptr; }
     const SceneInfo& active_scene() const { return active_scene_; }
     // Runs after each load with the loaded scene.
     void on_scene_loaded(SceneObject& owner, std::function<void(const SceneInfo&)> fn);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/sound_source.h"
 #include "engine/input/input.h"
 #include "engine/render/quality.h"
 #include "engine/scene/catalogue.h"
@@ -108,7 +109,8 @@ bool ScenarioRunner::run_file(const std::string& path, std::string& error) {
 }
 
 bool ScenarioRunner::run(const std::vector<ScenarioLine>& lines, const std::string& file, std::string& error) {
-    log_mark_ = app_.log().line_count();
+    // The first log check looks at everything since the game started.
+    log_mark_ = 0;
     trace_scene();
     for (const ScenarioLine& line : lines) {
         std::string why;
@@ -378,6 +380,8 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
         if (!need(2, "app restart|kill")) return false;
         std::string why;
         bool ok;
+        // Log checks after a restart look at what the new start said, not at the old run.
+        const std::size_t mark = app_.log().line_count();
         if (w[1] == "restart") ok = app_.restart(why);
         else if (w[1] == "kill") ok = app_.kill_and_restart(why);
         else {
@@ -388,7 +392,7 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
             error = "the game did not start again: " + why;
             return false;
         }
-        log_mark_ = 0;
+        log_mark_ = mark;
         return true;
     }
     if (cmd == "store") {
@@ -565,6 +569,36 @@ bool ScenarioRunner::expect(const ScenarioLine& line, std::string& error) {
         const auto found = wd.count_shown_with_tag(w[2]);
         if (static_cast<long long>(found) == n) return true;
         error = "expected " + w[3] + " shown objects tagged '" + w[2] + "', found " + std::to_string(found);
+        return false;
+    }
+    if (what == "volume" || what == "playing" || what == "silent" || what == "plays") {
+        // Sound: the first sound source on the object.
+        const bool valued = what == "volume" || what == "plays";
+        if (w.size() != (valued ? 4u : 3u)) {
+            error = "usage: expect volume PATH V | expect playing PATH | expect silent PATH | expect plays PATH N";
+            return false;
+        }
+        SceneObject* o = object_at(w[2], error);
+        if (!o) return false;
+        auto* src = o->get_component<SoundSource>();
+        if (!src) {
+            error = "'" + w[2] + "' has no sound source";
+            return false;
+        }
+        if (what == "volume") return float_matches(w[3], src->volume, error);
+        if (what == "plays") {
+            long long n;
+            if (!parse_int(w[3], n)) {
+                error = "bad whole number '" + w[3] + "'";
+                return false;
+            }
+            if (src->play_count() == n) return true;
+            error = "expected the clip started " + w[3] + " times, found " + std::to_string(src->play_count());
+            return false;
+        }
+        const bool audible = src->playing() && src->active();
+        if ((what == "playing") == audible) return true;
+        error = "'" + w[2] + "' is " + (audible ? "playing" : "not playing");
         return false;
     }
     if (auto it = commands_.find("expect " + what); it != commands_.end()) return it->second(*this, line, error);

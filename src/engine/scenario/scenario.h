@@ -15,6 +15,7 @@
 //   expect scene "NAME" | expect index N | expect shown PATH | expect hidden PATH
 //   expect text PATH "TEXT" | expect store int|float|text KEY VALUE | expect store absent KEY
 //   expect timescale V | expect quality N | expect log "SUBSTRING" | expect count TAG N
+//   expect volume PATH V | expect playing PATH | expect silent PATH | expect plays PATH N
 //
 // Floats compare exactly unless written ~V±T (or ~V+-T). Other parts of the game add commands of
 // their own with add_command().

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/sound_source.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/render/quality.h"
 #include "game/shell/language.h"
 #include "game/shell/scene_shell.h"

@@ -1,6 +1,11 @@
 #pragma once
+// Registers the physics components under the names scene files use: "BoxCollider",
+// "SphereCollider", "CapsuleCollider" and "RigidBody".
+
 namespace rm {
+
 class TypeRegistry;
-// Registers the collider and rigid-body component types.
+
 void register_physics_types(TypeRegistry& types);
+
 }  // namespace rm

@@ -59,7 +59,7 @@ public:
     float mass = 1;            // kg; values below 0.001 count as 0.001
     bool isKinematic = false;  // follows its object instead of being moved by physics
     bool useGravity = true;
-    float drag = 0;            // 1/s: the share of its speed a body loses per second, roughly
+    float drag = 0;            // 1/s: left alone, speed falls off about as e^(-drag × seconds)
     float angularDrag = 0.05f; // 1/s, the same for turning
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;

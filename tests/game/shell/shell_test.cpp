@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/sound_source.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/quality.h"
 #include "game/shell/language.h"
 #include "game/shell/scene_shell.h"
@@ -80,6 +82,53 @@ TEST_F(ShellTest, OpenSceneShowsTheIndicatorWithTheRequestAndLoadsAfterTheFrame)
     EXPECT_EQ(world->active_scene().name, "Hub");
     frames(1);
     EXPECT_EQ(world->active_scene().name, "Garage");
+}
+
+// A ball dropped into a trigger volume that carries an OpenScene.
+std::string trigger_scene(bool on) {
+    return std::string(R"({"objects": [
+        {"name": "Loading"},
+        {"name": "Gate", "position": [0, 0, 0], "components": [
+            {"type": "BoxCollider", "isTrigger": true, "size": [4, 4, 4]},
+            {"type": "OpenScene", "Scene": "Garage", "Logiin": "Loading", "OnTrigger": )") +
+           (on ? "true" : "false") + R"(}]},
+        {"name": "Ball", "position": [0, 3, 0], "components": [
+            {"type": "SphereCollider", "radius": 0.5}, {"type": "RigidBody", "mass": 1}]}]})";
+}
+
+TEST_F(ShellTest, OpenSceneTriggerLoadsOnlyWhenSwitchedOn) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        catalogue = SceneCatalogue();
+        scene("Track", trigger_scene(on));
+        scene("Garage", R"({"objects": []})");
+        make_world();
+        load("Track");
+        frames(60);
+        EXPECT_GT(world->physics().trigger_enters_delivered(), 0u) << "the ball must have fallen in";
+        EXPECT_EQ(world->active_scene().name, on ? "Garage" : "Track");
+        world.reset();
+    }
+}
+
+TEST_F(ShellTest, RepositionKeepsHeadingAndSpeed) {
+    scene("Road", R"({"objects": [
+        {"name": "Spawn", "position": [50, 2, -20]},
+        {"name": "Car", "position": [0, 1, 0], "rotation": [0, 90, 0], "components": [
+            {"type": "BoxCollider", "size": [2, 1, 4]}, {"type": "RigidBody", "mass": 1000, "useGravity": false}]},
+        {"name": "Fixer", "components": [{"type": "refresh", "araba": "Car", "spawnl": "Spawn"}]}]})");
+    make_world();
+    load("Road");
+    auto* body = at("Car").get_component<RigidBody>();
+    body->set_velocity({0, 0, 12});
+    frames(2);
+    const Quat heading = at("Car").rotation();
+    at("Fixer").get_component<game::refresh>()->refreshle();
+    EXPECT_EQ(at("Car").position(), Vec3(50, 2, -20));
+    frames(1);
+    EXPECT_NEAR(body->velocity().z, 12.0f, 0.5f) << "the car keeps its speed";
+    EXPECT_NEAR(std::abs(glm::dot(at("Car").rotation(), heading)), 1.0f, 1e-3f) << "and its heading";
+    EXPECT_NEAR(at("Car").position().x, 50.0f, 0.5f);
 }
 
 TEST_F(ShellTest, LanguageValuesPickByExactEquality) {

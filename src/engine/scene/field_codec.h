@@ -123,7 +123,10 @@ struct FieldCodec<std::vector<T>> {
             // In a list, null is an empty slot.
             if (j[i].is_null() && FieldCodec<T>::is_reference) continue;
             if (!FieldCodec<T>::read(j[i], out[i], ctx)) {
-                ctx.error = "[" + std::to_string(i) + "]: " + ctx.error;
+                std::string where = "[";
+                where += std::to_string(i);
+                where += "]: ";
+                ctx.error.insert(0, where);
                 return false;
             }
         }

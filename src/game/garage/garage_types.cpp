@@ -1,10 +1,25 @@
 #include "game/garage/garage_types.h"
 
 #include "engine/scene/type_registry.h"
+#include "game/garage/camera_rotate.h"
+#include "game/garage/car_loader.h"
+#include "game/garage/garage_texts.h"
+#include "game/garage/item_manager.h"
+#include "game/garage/view_item.h"
 
 namespace rm::game {
 
-void register_garage_types(TypeRegistry& /*types*/) {}
+void register_garage_types(TypeRegistry& types) {
+    types.add<ItemManager>("ItemManager");
+    types.add<LoadItem>("LoadItem");
+    types.add<DisableScriptsInItemScene>("DisableScriptsInItemScene");
+    types.add<UnlockItem>("UnlockItem");
+    types.add<CameraRotate>("CameraRotate");
+    types.add<ViewItem>("ViewItem");
+    types.add<garajDil>("garajDil");
+    types.add<coinsLabelText>("coinsLabelText");
+    types.add<PanelToggle>("PanelToggle");
+}
 
 }  // namespace rm::game
 

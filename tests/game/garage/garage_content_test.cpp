@@ -1,0 +1,91 @@
+// The game's own garage content: the car templates that the garage shows and the driving scenes
+// create, and the garage scene's catalogue and view.
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/garage/car_loader.h"
+#include "game/garage/item_manager.h"
+#include "support/test_world.h"
+
+namespace rm::test {
+namespace {
+
+const char* const kCars[] = {"car_sprinter", "car_bulldog", "car_comet", "car_tundra",
+                             "car_vortex",   "car_mamba",   "car_atlas", "car_phantom"};
+
+class GarageContentTest : public WorldFixture {
+protected:
+    // The game's content folder and build list.
+    World& make_game_world() {
+        std::string error;
+        EXPECT_TRUE(catalogue.load(std::filesystem::path(RM_SOURCE_CONTENT_DIR) / "build.json", error)) << error;
+        content = std::make_unique<ContentLibrary>(RM_SOURCE_CONTENT_DIR);
+        store = std::make_unique<SettingsStore>(log);
+        World::Services s;
+        s.log = &log;
+        s.store = store.get();
+        s.types = &types;
+        s.scenes = &catalogue;
+        s.content = content.get();
+        world = std::make_unique<World>(s);
+        return *world;
+    }
+};
+
+TEST_F(GarageContentTest, EveryCarBuildsWithItsNamedParts) {
+    make_game_world();
+    for (const char* name : kCars) {
+        SCOPED_TRACE(name);
+        SceneObject* car = world->instantiate(TemplateRef{name}, Vec3(0), Quat(1, 0, 0, 0));
+        ASSERT_NE(car, nullptr);
+        EXPECT_NE(car->get_component<game::DisableScriptsInItemScene>(), nullptr);
+        for (const char* part : {"Body", "Cabin", "Windows", "Wheels/FL", "Wheels/FR", "Wheels/RL", "Wheels/RR",
+                                 "Plate", "Lights", "Spoilers"})
+            EXPECT_NE(car->find_child(part), nullptr) << part;
+        // The paint and tint sliders change shared materials, so every car must draw with them.
+        auto* body = car->find_child("Body")->get_component<MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->shared_material(), nullptr);
+        EXPECT_EQ(body->shared_material()->name, "CarPaint");
+        auto* glass = car->find_child("Windows")->get_component<MeshRenderer>();
+        ASSERT_NE(glass, nullptr);
+        ASSERT_NE(glass->shared_material(), nullptr);
+        EXPECT_EQ(glass->shared_material()->name, "CarGlass");
+        world->destroy(*car);
+    }
+}
+
+TEST_F(GarageContentTest, TheGarageOffersEveryCarInOrderAndShowsTheSelectedOne) {
+    make_game_world();
+    const SceneInfo* garage = catalogue.find("Garage");
+    ASSERT_NE(garage, nullptr);
+    EXPECT_EQ(garage->build_index, 1);
+    ASSERT_TRUE(world->load_scene_now(*garage)) << world->last_load_error();
+    frames(1);
+    auto* manager = world->find_first<game::ItemManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->items.size(), std::size(kCars));
+    for (std::size_t i = 0; i < std::size(kCars); ++i) {
+        SCOPED_TRACE(kCars[i]);
+        EXPECT_EQ(manager->items[i].model.name, kCars[i]) << "the driving scenes' car list keeps this order";
+        EXPECT_EQ(manager->items[i].loadScene, "Mode selection");
+    }
+    EXPECT_EQ(manager->items.back().itemName, "Phantom");
+    EXPECT_TRUE(manager->items.back().doNotUnlockWithCoins);
+    EXPECT_EQ(manager->saveCoinsAs, "Coins");
+
+    // The car on the platform is in front of the garage's camera, inside its view.
+    SceneObject* car = manager->current_item();
+    ASSERT_NE(car, nullptr);
+    Camera* camera = active_camera(*world);
+    ASSERT_NE(camera, nullptr);
+    const Vec4 clip = camera->projection(16.0f / 9.0f, 1000) * camera->view() * Vec4(car->position() + Vec3(0, 0.8f, 0), 1);
+    ASSERT_GT(clip.w, 0.0f);
+    EXPECT_LT(std::abs(clip.x / clip.w), 0.5f);
+    EXPECT_LT(std::abs(clip.y / clip.w), 0.5f);
+    EXPECT_NE(world->find_by_tag("CameraRotate"), nullptr);
+}
+
+}  // namespace
+}  // namespace rm::test

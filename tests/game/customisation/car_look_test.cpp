@@ -106,7 +106,9 @@ TEST_F(CarLookTest, TheLookChosenInTheGarageComesWithTheCarIntoADrive) {
     load("Drive");
     frames(2);
     expect_the_look("drive");
-    EXPECT_EQ(car().position(), Vec3(10, 0, 5));
+    // The car stands on its spawn point; with no ground under it, it may have dropped a little.
+    EXPECT_EQ(car().position().x, 10.0f);
+    EXPECT_EQ(car().position().z, 5.0f);
     // The panel that rides with the car stays hidden, whatever shows a part of it.
     on_car<game::Customm>().renk();
     frames(1);

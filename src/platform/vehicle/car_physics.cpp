@@ -1,0 +1,358 @@
+#include "platform/vehicle/car_physics.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "platform/vehicle/bullet_math.h"
+#include "platform/vehicle/road_ray.h"
+
+namespace rm::platform {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kDegToRad = 3.14159265f / 180.0f;
+constexpr float kIdleRevs = 0.12f;
+
+// Bullet's wheel frame: the ray goes down the car's −Y, the axle along its −X, which makes its
+// forward (up × axle) the car's +Z.
+const btVector3 kWheelDown(0, -1, 0);
+const btVector3 kWheelAxle(-1, 0, 0);
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace
+
+// The car's part in each physics step.
+class CarPhysics::Action : public btActionInterface {
+public:
+    explicit Action(CarStepListener& l) : listener(l) {}
+    void updateAction(btCollisionWorld*, btScalar dt) override { listener.physics_step(static_cast<float>(dt)); }
+    void debugDraw(btIDebugDraw*) override {}
+    CarStepListener& listener;
+};
+
+// The wheels look for the ground with the exact road ray: it passes trigger volumes (coins,
+// checkpoints) and the car itself, and counts static colliders (roads, kerbs) as ground, which
+// Bullet's default vehicle ray does not.
+class CarPhysics::GroundRays : public btVehicleRaycaster {
+public:
+    GroundRays(btCollisionWorld& w, const btCollisionObject& self) : world(w), body(self) {}
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        RoadHit hit;
+        if (!cast_road_ray(world, from, to, &body, hit)) return nullptr;
+        result.m_hitPointInWorld = hit.point;
+        result.m_hitNormalInWorld = hit.normal;
+        result.m_distFraction = hit.fraction;
+        // The vehicle only asks whether something was hit.
+        return const_cast<btCollisionObject*>(hit.object);
+    }
+
+    btCollisionWorld& world;
+    const btCollisionObject& body;
+};
+
+CarPhysics::CarPhysics() = default;
+
+CarPhysics::~CarPhysics() { detach(); }
+
+bool CarPhysics::build(SceneObject& root, RigidBody& body, const CarSetup& setup, std::string& why) {
+    detach();
+    vehicle_.reset();
+    wheels_.clear();
+    setup_ = setup;
+    root_ = &root;
+    body_ = &body;
+    if (setup_.mass > 0) body.mass = setup_.mass;
+
+    const Quat to_car = glm::inverse(root.rotation());
+    const Vec3 origin = root.position();
+    for (const std::string& name : setup_.wheels) {
+        SceneObject* w = root.find_child(name);
+        if (!w) continue;
+        Wheel wheel;
+        wheel.object = ObjectRef(w);
+        wheel.centre_local = to_car * (w->position() - origin);
+        wheel.base_rotation = to_car * w->rotation();
+        const Vec3 s = glm::abs(w->local_scale());
+        wheel.radius_m = setup_.wheelRadius_m > 0 ? setup_.wheelRadius_m : 0.5f * std::max(s.x, s.z);
+        if (wheel.radius_m < 0.05f) wheel.radius_m = 0.35f;
+        wheels_.push_back(wheel);
+    }
+    if (wheels_.empty()) {
+        why = "none of its wheel objects is there";
+        return false;
+    }
+
+    // Wheels ahead of the middle of the wheelbase steer.
+    float mid_z = 0;
+    for (const Wheel& w : wheels_) mid_z += w.centre_local.z;
+    mid_z /= static_cast<float>(wheels_.size());
+    rear_count_ = front_count_ = driven_count_ = 0;
+    for (Wheel& w : wheels_) {
+        w.front = w.centre_local.z > mid_z + 0.01f;
+        w.driven = setup_.drivenWheels == "all" || (setup_.drivenWheels == "front" ? w.front : !w.front);
+        (w.front ? front_count_ : rear_count_) += 1;
+        driven_count_ += w.driven;
+    }
+    // A car with all its wheels on one axle: they all steer, and all pull.
+    if (driven_count_ == 0)
+        for (Wheel& w : wheels_) w.driven = true, ++driven_count_;
+
+    rays_ = std::make_unique<GroundRays>(*body.world().physics().bullet_world(), *body.bullet_body());
+    btRaycastVehicle::btVehicleTuning tuning;
+    vehicle_ = std::make_unique<btRaycastVehicle>(tuning, body.bullet_body(), rays_.get());
+    vehicle_->setCoordinateSystem(0, 1, 2);
+
+    const float k = std::max(setup_.suspensionStiffness, 1.0f);
+    const float rest = std::max(setup_.suspensionRestLength_m, 0.02f);
+    // The car settles by its own weight; the springs are mounted that much higher so that the
+    // wheels sit where the template drew them.
+    const float sag = std::min(kGravity / (static_cast<float>(wheels_.size()) * k), rest * 0.8f);
+    const float damping = std::max(setup_.suspensionDamping, 0.0f) * std::sqrt(k);
+    for (const Wheel& w : wheels_) {
+        const Vec3 mount = w.centre_local + Vec3(0, rest - sag, 0);
+        btWheelInfo& info = vehicle_->addWheel(bt(mount), kWheelDown, kWheelAxle, rest, w.radius_m, tuning, w.front);
+        info.m_suspensionStiffness = k;
+        info.m_wheelsDampingCompression = damping;
+        info.m_wheelsDampingRelaxation = damping * 1.5f;
+        info.m_frictionSlip = setup_.grip;
+        info.m_rollInfluence = 0.1f;  // a low roll centre: cars lean in bends but do not tip over
+        info.m_maxSuspensionTravelCm = std::max(setup_.suspensionTravel_m, 0.01f) * 100;
+        info.m_maxSuspensionForce = std::max(body.mass, 1.0f) * kGravity * 2;
+        // Bullet leaves what it works out in each step unset until the first one; the pull and
+        // the wheel visuals read it before that.
+        info.m_wheelsSuspensionForce = 0;
+        info.m_skidInfo = 1;
+        info.m_clippedInvContactDotSuspension = 1;
+        info.m_suspensionRelativeVelocity = 0;
+        info.m_raycastInfo.m_suspensionLength = rest - sag;
+        info.m_raycastInfo.m_isInContact = false;
+        info.m_raycastInfo.m_groundObject = nullptr;
+        info.m_raycastInfo.m_contactNormalWS = btVector3(0, 1, 0);
+        info.m_raycastInfo.m_contactPointWS = btVector3(0, 0, 0);
+        info.m_raycastInfo.m_hardPointWS = btVector3(0, 0, 0);
+        info.m_raycastInfo.m_wheelDirectionWS = kWheelDown;
+        info.m_raycastInfo.m_wheelAxleWS = kWheelAxle;
+    }
+    gear_ = 1;
+    revs01_ = 0;
+    steer_rad_ = 0;
+    rear_grip_ = 1;
+    return true;
+}
+
+void CarPhysics::attach(PhysicsWorld& world, CarStepListener& listener) {
+    if (!vehicle_ || world_) return;
+    world_ = &world;
+    action_ = std::make_unique<Action>(listener);
+    world.bullet_world()->addAction(action_.get());
+}
+
+void CarPhysics::detach() {
+    if (!world_) return;
+    world_->bullet_world()->removeAction(action_.get());
+    action_.reset();
+    world_ = nullptr;
+}
+
+bool CarPhysics::simulated() const {
+    return vehicle_ && body_ && body_->in_physics() && !body_->isKinematic && body_->bullet_body()->isInWorld();
+}
+
+float CarPhysics::forward_speed_mps() const {
+    if (!vehicle_) return 0;
+    const btRigidBody& b = *body_->bullet_body();
+    const btVector3 fwd = b.getWorldTransform().getBasis().getColumn(2);
+    return static_cast<float>(b.getLinearVelocity().dot(fwd));
+}
+
+// Over the road: the small vertical give of the springs is left out, so that a car standing still
+// reads 0.
+float CarPhysics::speed_mps() const {
+    if (!vehicle_) return 0;
+    const btRigidBody& b = *body_->bullet_body();
+    const btVector3 up = b.getWorldTransform().getBasis().getColumn(1);
+    const btVector3 v = b.getLinearVelocity();
+    return static_cast<float>((v - up * v.dot(up)).length());
+}
+
+bool CarPhysics::upside_down() const {
+    if (!vehicle_) return false;
+    return body_->bullet_body()->getWorldTransform().getBasis().getColumn(1).y() < 0.3f;
+}
+
+int CarPhysics::wheels_on_ground() const {
+    if (!vehicle_) return 0;
+    int n = 0;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) n += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
+    return n;
+}
+
+// An automatic gearbox: it changes up near the top of each gear and down well below it, so that it
+// does not hunt between two gears. Gears share the speed range evenly.
+void CarPhysics::update_gear(float dt_s, const DriveControls& c, float v_fwd) {
+    const int n = std::max(setup_.gears, 1);
+    const float top = std::max(setup_.maxSpeed_kmh, 1.0f) / 3.6f;
+    auto gear_top = [&](int g) { return top * static_cast<float>(g) / static_cast<float>(n); };
+    if (!c.engine_on) {
+        gear_ = 0;
+    } else if (c.drive < 0 && v_fwd < 0.5f) {
+        gear_ = -1;
+    } else if (c.drive > 0 || v_fwd > 0.3f || gear_ == 0) {
+        if (gear_ < 1) gear_ = 1;
+        while (gear_ < n && v_fwd > 0.92f * gear_top(gear_)) ++gear_;
+        while (gear_ > 1 && v_fwd < 0.72f * gear_top(gear_ - 1)) --gear_;
+    }
+
+    float target = 0;
+    if (c.engine_on) {
+        float ratio = 0;
+        if (gear_ > 0) ratio = std::max(v_fwd, 0.0f) / gear_top(gear_);
+        else if (gear_ < 0) ratio = std::max(-v_fwd, 0.0f) / std::max(setup_.reverseSpeed_kmh / 3.6f, 0.5f);
+        target = kIdleRevs + (1 - kIdleRevs) * clamp01(ratio);
+        // Wheels slipping or a car held on the brake: the engine still revs up with the pedal.
+        target = std::max(target, kIdleRevs + 0.5f * std::abs(c.drive) * (std::abs(v_fwd) < 2 ? 1.0f : 0.0f));
+    }
+    revs01_ += (target - revs01_) * clamp01(dt_s * 8);
+}
+
+// The pull at the wheels: full pull up to a knee, then constant power, fading out towards the top
+// speed; reverse is weaker and stops at its own top speed.
+float CarPhysics::pull_N(const DriveControls& c, float v_fwd) const {
+    if (!c.engine_on || c.drive == 0) return 0;
+    const float top = std::max(setup_.maxSpeed_kmh, 1.0f) / 3.6f;
+    if (c.drive > 0) {
+        const float v = std::max(v_fwd, 0.0f);
+        const float knee = 0.3f * top;
+        const float power = v > knee ? knee / v : 1.0f;
+        const float fade = std::max(0.0f, 1.0f - std::pow(v / top, 6.0f));
+        return setup_.engineForce_N * clamp01(c.drive) * power * fade;
+    }
+    const float rtop = std::max(setup_.reverseSpeed_kmh / 3.6f, 0.5f);
+    const float v = std::max(-v_fwd, 0.0f);
+    const float fade = std::max(0.0f, 1.0f - std::pow(v / rtop, 4.0f));
+    return -0.6f * setup_.engineForce_N * clamp01(-c.drive) * fade;
+}
+
+void CarPhysics::drive(float dt_s, const DriveControls& c, float surface_grip) {
+    if (!simulated() || dt_s <= 0) return;
+    btRigidBody& b = *body_->bullet_body();
+    const float v_fwd = forward_speed_mps();
+    const float speed = speed_mps();
+    const float top = std::max(setup_.maxSpeed_kmh, 1.0f) / 3.6f;
+    update_gear(dt_s, c, v_fwd);
+
+    // Less lock at speed, so that a full steer on the motorway is a lane change, not a spin.
+    const float at_speed = clamp01(std::abs(v_fwd) / (0.6f * top));
+    const float lock = 1.0f + (std::clamp(setup_.highSpeedSteer, 0.0f, 1.0f) - 1.0f) * at_speed;
+    steer_rad_ = std::clamp(c.steer, -1.0f, 1.0f) * setup_.maxSteerAngle_deg * kDegToRad * lock;
+
+    const float weight_N = static_cast<float>(1.0 / std::max(b.getInvMass(), btScalar(1e-6))) * kGravity;
+    const float pull = c.brake > 0 ? 0.0f : pull_N(c, v_fwd);
+    const float rolling_N = weight_N * std::max(setup_.rollingResistance, 0.0f);
+    // Lifting off the pedal slows the car a little, as a real engine does.
+    const float engine_brake_N = c.engine_on && c.drive == 0 ? weight_N * 0.03f : 0.0f;
+    const float grip = std::max(setup_.grip * std::max(surface_grip, 0.0f), 0.01f);
+
+    // The rear tyres let go with the handbrake and find their grip again over a moment after it,
+    // so that a drift begun with the handbrake can be held on the throttle.
+    const float hb_grip = std::clamp(setup_.handbrakeGrip, 0.05f, 1.0f);
+    rear_grip_ = c.handbrake ? hb_grip : std::min(1.0f, rear_grip_ + dt_s * (1 - hb_grip) / 0.7f);
+
+    for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
+        const Wheel& w = wheels_[static_cast<std::size_t>(i)];
+        const bool locked = c.handbrake && !w.front;
+        btWheelInfo& info = vehicle_->getWheelInfo(i);
+        info.m_frictionSlip = grip * (w.front ? 1.0f : rear_grip_);
+        // Pull and foot brake stay within what the tyre can pass to the road (as traction control
+        // and anti-lock brakes do), so that snow makes starting and stopping slow, not just
+        // cornering. The handbrake is not held back: it is there to lock the rear.
+        const float traction_N = static_cast<float>(info.m_frictionSlip * info.m_wheelsSuspensionForce);
+        float engine = w.driven && !locked ? pull / static_cast<float>(driven_count_) : 0.0f;
+        engine = std::clamp(engine, -traction_N, traction_N);
+        float brake_N = rolling_N / static_cast<float>(wheels_.size());
+        if (w.driven) brake_N += engine_brake_N / static_cast<float>(driven_count_);
+        const int axle_count = std::max(w.front ? front_count_ : rear_count_, 1);
+        brake_N += c.brake * setup_.brakeForce_N * (w.front ? 0.6f : 0.4f) / static_cast<float>(axle_count);
+        brake_N = std::min(brake_N, traction_N);
+        if (locked) brake_N += setup_.handbrakeForce_N / static_cast<float>(axle_count);
+        // Bullet takes a wheel's brake as the largest impulse its rolling friction may reach in a
+        // step, and ignores it while the wheel pulls.
+        vehicle_->applyEngineForce(engine, i);
+        vehicle_->setBrake(engine != 0 ? 0.0f : brake_N * dt_s, i);
+        vehicle_->setSteeringValue(w.front ? steer_rad_ : 0.0f, i);
+    }
+
+    // Air drag, as an impulse: forces given to Bullet inside its step are cleared before they act.
+    const btVector3 vel = b.getLinearVelocity();
+    b.applyCentralImpulse(-vel * (vel.length() * std::max(setup_.airDrag, 0.0f) * dt_s));
+
+    vehicle_->updateVehicle(dt_s);
+
+    for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
+        Wheel& w = wheels_[static_cast<std::size_t>(i)];
+        const btWheelInfo& info = vehicle_->getWheelInfo(i);
+        const bool locked = (c.handbrake && !w.front) || (c.brake > 0.5f && info.m_skidInfo < 1);
+        if (info.m_raycastInfo.m_isInContact && !locked) {
+            const btVector3 fwd = info.m_worldTransform.getBasis().getColumn(0).cross(info.m_raycastInfo.m_wheelDirectionWS);
+            const btVector3 rel = info.m_raycastInfo.m_contactPointWS - b.getCenterOfMassPosition();
+            w.spin_rad += static_cast<float>(b.getVelocityInLocalPoint(rel).dot(fwd)) / w.radius_m * dt_s;
+        }
+        w.spin_rad = std::fmod(w.spin_rad, 6.2831853f);
+    }
+    measure_skids(c, speed);
+}
+
+// A tyre is heard when it slides: across (the car drifts), along (a wheel locked by the brakes
+// while the car still moves), or when it is asked for more than its grip (wheelspin).
+void CarPhysics::measure_skids(const DriveControls& c, float speed) {
+    const btRigidBody& b = *body_->bullet_body();
+    for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
+        Wheel& w = wheels_[static_cast<std::size_t>(i)];
+        const btWheelInfo& info = vehicle_->getWheelInfo(i);
+        if (!info.m_raycastInfo.m_isInContact || speed < 1.0f) {
+            w.skid = 0;
+            continue;
+        }
+        const btVector3 rel = info.m_raycastInfo.m_contactPointWS - b.getCenterOfMassPosition();
+        const btVector3 at_tyre = b.getVelocityInLocalPoint(rel);
+        // The steered axle: the wheel's own right.
+        const btVector3 axle = info.m_worldTransform.getBasis().getColumn(0);
+        const float across = std::abs(static_cast<float>(at_tyre.dot(axle)));
+        const bool locked = (c.handbrake && !w.front) || (c.brake > 0.5f && info.m_skidInfo < 1);
+        const float along = locked ? std::abs(static_cast<float>(at_tyre.dot(axle.cross(info.m_raycastInfo.m_wheelDirectionWS)))) : 0.0f;
+        const float slip = std::sqrt(across * across + along * along);
+        const float sliding = (slip - 1.0f) / 4.0f;
+        const float overloaded = (1.0f - static_cast<float>(info.m_skidInfo)) * 1.5f;
+        w.skid = clamp01(std::max(sliding, overloaded));
+    }
+}
+
+void CarPhysics::update_visuals() {
+    if (!vehicle_ || !root_) return;
+    const Vec3 origin = root_->position();
+    const Quat rot = root_->rotation();
+    for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
+        const Wheel& w = wheels_[static_cast<std::size_t>(i)];
+        SceneObject* o = w.object.get();
+        if (!o) continue;
+        const btWheelInfo& info = vehicle_->getWheelInfo(i);
+        const float length = static_cast<float>(info.m_raycastInfo.m_suspensionLength);
+        const Vec3 centre = vec(info.m_chassisConnectionPointCS) + Vec3(0, -length, 0);
+        o->set_position(origin + rot * centre);
+        const Quat yaw = glm::angleAxis(w.front ? steer_rad_ : 0.0f, Vec3(0, 1, 0));
+        const Quat roll = glm::angleAxis(w.spin_rad, Vec3(1, 0, 0));
+        o->set_rotation(rot * yaw * roll * w.base_rotation);
+    }
+}
+
+}  // namespace rm::platform

@@ -1,0 +1,167 @@
+#pragma once
+// The physical car under every driven car of the game (the player's, traffic, police): a Bullet
+// raycast vehicle on the car's RigidBody, with an automatic gearbox, a power curve, brakes, a
+// handbrake that lets the rear wheels go, air drag and rolling resistance, and per-wheel skid
+// amounts for tyre sounds. Drivers (a person's input, a traffic or police brain) only hand it
+// DriveControls once per physics step.
+//
+// Axes: a car's own +Z is forward, +X right, +Y up, like every scene object. The wheels are the
+// car's named wheel objects; they are steered and sprung visually from the simulation each frame.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/refs.h"
+#include "engine/scene/type_registry.h"
+
+class btDiscreteDynamicsWorld;
+class btRaycastVehicle;
+class btVehicleRaycaster;
+class btActionInterface;
+
+namespace rm {
+class RigidBody;
+class PhysicsWorld;
+class SceneObject;
+}  // namespace rm
+
+namespace rm::platform {
+
+// How a car is built and how strong it is; configured on the car's root in its template.
+struct CarSetup {
+    float mass = 1200;                  // kg; written into the car's RigidBody when it starts
+    float engineForce_N = 7000;         // pull at the driven wheels at low speed, all together
+    float brakeForce_N = 12000;         // foot brake, all wheels together (60 % front)
+    float handbrakeForce_N = 9000;      // on the rear wheels
+    float handbrakeGrip = 0.45f;        // share of the rear tyres' grip left while the handbrake is on
+    float maxSteerAngle_deg = 35;       // front wheels, at low speed
+    float highSpeedSteer = 0.35f;       // share of the steer angle left at top speed
+    float maxSpeed_kmh = 180;           // design top speed: the pull fades out towards it
+    float reverseSpeed_kmh = 30;
+    int gears = 5;
+    std::string drivenWheels = "rear";  // "rear", "front" or "all"
+    // Wheel objects by path below the car's root; those ahead of the middle steer.
+    std::vector<std::string> wheels{"Wheels/FL", "Wheels/FR", "Wheels/RL", "Wheels/RR"};
+    float wheelRadius_m = 0;            // 0: half the wheel object's diameter (its x scale)
+    float suspensionRestLength_m = 0.3f;
+    float suspensionTravel_m = 0.25f;
+    float suspensionStiffness = 30;     // N/m per kg of car; the car sits g / (wheels × this) low
+    float suspensionDamping = 0.6f;     // share of critical damping
+    float grip = 1.5f;                  // tyre friction on a dry road; scenes scale it (snow, rain)
+    float airDrag = 0.42f;              // N per (m/s)²
+    float rollingResistance = 0.015f;   // share of the car's weight
+
+    // Adds these fields to the type description of a car component T (which derives from this).
+    template <class T>
+    static void describe_setup(TypeBuilder<T>& t) {
+        t.field("mass", static_cast<float T::*>(&CarSetup::mass));
+        t.field("engineForce_N", static_cast<float T::*>(&CarSetup::engineForce_N));
+        t.field("brakeForce_N", static_cast<float T::*>(&CarSetup::brakeForce_N));
+        t.field("handbrakeForce_N", static_cast<float T::*>(&CarSetup::handbrakeForce_N));
+        t.field("handbrakeGrip", static_cast<float T::*>(&CarSetup::handbrakeGrip));
+        t.field("maxSteerAngle_deg", static_cast<float T::*>(&CarSetup::maxSteerAngle_deg));
+        t.field("highSpeedSteer", static_cast<float T::*>(&CarSetup::highSpeedSteer));
+        t.field("maxSpeed_kmh", static_cast<float T::*>(&CarSetup::maxSpeed_kmh));
+        t.field("reverseSpeed_kmh", static_cast<float T::*>(&CarSetup::reverseSpeed_kmh));
+        t.field("gears", static_cast<int T::*>(&CarSetup::gears));
+        t.field("drivenWheels", static_cast<std::string T::*>(&CarSetup::drivenWheels));
+        t.field("wheels", static_cast<std::vector<std::string> T::*>(&CarSetup::wheels));
+        t.field("wheelRadius_m", static_cast<float T::*>(&CarSetup::wheelRadius_m));
+        t.field("suspensionRestLength_m", static_cast<float T::*>(&CarSetup::suspensionRestLength_m));
+        t.field("suspensionTravel_m", static_cast<float T::*>(&CarSetup::suspensionTravel_m));
+        t.field("suspensionStiffness", static_cast<float T::*>(&CarSetup::suspensionStiffness));
+        t.field("suspensionDamping", static_cast<float T::*>(&CarSetup::suspensionDamping));
+        t.field("grip", static_cast<float T::*>(&CarSetup::grip));
+        t.field("airDrag", static_cast<float T::*>(&CarSetup::airDrag));
+        t.field("rollingResistance", static_cast<float T::*>(&CarSetup::rollingResistance));
+    }
+};
+
+// What a driver asks of the car for one physics step.
+struct DriveControls {
+    float drive = 0;         // -1..1: share of full pull forwards (+) or in reverse (−)
+    float brake = 0;         // 0..1 foot brake
+    float steer = 0;         // -1..1, + to the right: share of the angle allowed at this speed
+    bool handbrake = false;
+    bool engine_on = true;   // off: no pull, no engine braking, revs at 0
+};
+
+// Called from inside the physics step, once per car, before the car's wheels are worked out.
+class CarStepListener {
+public:
+    virtual void physics_step(float dt_s) = 0;
+
+protected:
+    ~CarStepListener() = default;
+};
+
+class CarPhysics {
+public:
+    CarPhysics();
+    ~CarPhysics();
+    CarPhysics(const CarPhysics&) = delete;
+    CarPhysics& operator=(const CarPhysics&) = delete;
+
+    // Builds the vehicle on BODY (on ROOT, the car's root object) from the wheel objects SETUP
+    // names, in the car's current pose. False with WHY when there is nothing to drive on.
+    bool build(SceneObject& root, RigidBody& body, const CarSetup& setup, std::string& why);
+    bool built() const { return vehicle_ != nullptr; }
+    // Takes part in the physics steps of WORLD, calling LISTENER in each; detach() ends it.
+    void attach(PhysicsWorld& world, CarStepListener& listener);
+    void detach();
+    bool attached() const { return world_ != nullptr; }
+    // The car's body is simulated right now (a body out of the world, or kinematic, is not).
+    bool simulated() const;
+
+    // One step: applies CONTROLS on a road of SURFACE_GRIP (1 dry) and moves the wheels.
+    void drive(float dt_s, const DriveControls& controls, float surface_grip);
+    // Wheel objects follow suspension, steering and rolling; once per frame is enough.
+    void update_visuals();
+
+    float forward_speed_mps() const;  // along the car's nose, − when rolling backwards
+    float speed_mps() const;          // over the ground, whatever the direction
+    int gear() const { return gear_; }        // −1 reverse, 0 neutral (engine off), 1.. forward
+    float revs01() const { return revs01_; }  // 0 engine off, about 0.12 idling, 1 at the limit
+    float steer_angle_rad() const { return steer_rad_; }
+    bool upside_down() const;  // tipped further than it can come back from by itself
+    int wheels_on_ground() const;
+
+    struct Wheel {
+        ObjectRef object;
+        Vec3 centre_local{0, 0, 0};  // wheel centre at rest, in the car's own space
+        Quat base_rotation{1, 0, 0, 0};  // the wheel object's rotation relative to the car
+        float radius_m = 0.35f;
+        bool front = false;
+        bool driven = false;
+        float spin_rad = 0;
+        float skid = 0;  // 0 gripping .. 1 sliding hard, after the last step
+    };
+    const std::vector<Wheel>& wheels() const { return wheels_; }
+    // A wheel slides enough to be heard.
+    bool skidding(std::size_t wheel) const { return wheels_[wheel].skid > kSkidHeard; }
+    static constexpr float kSkidHeard = 0.15f;
+
+private:
+    void update_gear(float dt_s, const DriveControls& c, float v_fwd);
+    float pull_N(const DriveControls& c, float v_fwd) const;
+    void measure_skids(const DriveControls& c, float speed);
+
+    class Action;
+    class GroundRays;
+    CarSetup setup_;
+    SceneObject* root_ = nullptr;
+    RigidBody* body_ = nullptr;
+    PhysicsWorld* world_ = nullptr;
+    std::unique_ptr<GroundRays> rays_;
+    std::unique_ptr<btRaycastVehicle> vehicle_;
+    std::unique_ptr<Action> action_;
+    std::vector<Wheel> wheels_;
+    int rear_count_ = 0, front_count_ = 0, driven_count_ = 0;
+    int gear_ = 1;
+    float revs01_ = 0;
+    float steer_rad_ = 0;
+    float rear_grip_ = 1;  // share of the rear tyres' grip, down after the handbrake
+};
+
+}  // namespace rm::platform

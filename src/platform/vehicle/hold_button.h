@@ -1,0 +1,32 @@
+#pragma once
+// An on-screen pedal or steering button for touch screens: held while the pointer that went down on
+// it stays on it. The player's car reads every HoldButton of the scene in each physics step.
+// The object carries a RectLayout and an Image (the Image takes the pointer).
+#include <string>
+
+#include "engine/core/component.h"
+
+namespace rm {
+template <class T>
+class TypeBuilder;
+}
+
+namespace rm::platform {
+
+enum class TouchControl { none, throttle, brake, left, right, handbrake };
+
+class HoldButton : public Component {
+public:
+    std::string control;  // "throttle", "brake", "left", "right" or "handbrake"
+    static void describe(TypeBuilder<HoldButton>& t);
+
+    TouchControl kind() const;
+    // The pointer holds this button right now (worked out once per frame).
+    bool held() const;
+
+private:
+    mutable unsigned long long checked_frame_ = ~0ull;
+    mutable bool held_ = false;
+};
+
+}  // namespace rm::platform

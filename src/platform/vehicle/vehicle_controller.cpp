@@ -1,0 +1,200 @@
+#include "platform/vehicle/vehicle_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/sound_source.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/store/settings_store.h"
+#include "platform/vehicle/hold_button.h"
+
+namespace rm::platform {
+
+namespace {
+
+constexpr const char* kCarSoundKey = "CarSoundOn";
+// Scenes in which every car waits with its engine off.
+constexpr int kFirstEngineOffScene = 7;
+constexpr int kLastEngineOffScene = 17;
+
+float key(const Input& in, const char* a, const char* b) { return in.key_held(a) || in.key_held(b) ? 1.0f : 0.0f; }
+
+}  // namespace
+
+void VehicleController::describe(TypeBuilder<VehicleController>& t) {
+    describe_setup(t);
+    t.field("engineClip", &VehicleController::engineClip);
+    t.field("skidClip", &VehicleController::skidClip);
+    t.field("steerSpeed", &VehicleController::steerSpeed);
+    t.op("StartEngine", &VehicleController::start_engine);
+    t.op("StopEngine", &VehicleController::stop_engine);
+}
+
+void VehicleController::on_create() {
+    // The setting as it stands when the car is made decides its engine sound and the volume of
+    // every sound it makes (see the header).
+    car_sound_at_creation_ = world().store().get_int(kCarSoundKey);
+    make_sounds();
+}
+
+void VehicleController::make_sounds() {
+    const float volume = static_cast<float>(car_sound_at_creation_);
+    if (car_sound_at_creation_ != 0) {
+        auto& s = object().add_component<SoundSource>();
+        s.clip = engineClip;
+        s.loop = true;
+        s.set_volume(volume);
+        engine_sound_ = Ref<SoundSource>(&s);
+    }
+    for (const std::string& name : wheels) {
+        SceneObject* w = object().find_child(name);
+        if (!w) continue;
+        auto& s = w->add_component<SoundSource>();
+        s.clip = skidClip;
+        s.loop = true;
+        s.set_volume(volume);
+        skid_sounds_.push_back(Ref<SoundSource>(&s));
+    }
+}
+
+void VehicleController::on_start() {
+    DrivenCar::on_start();
+    const int index = world().active_scene().build_index;
+    engine_running_ = index < kFirstEngineOffScene || index > kLastEngineOffScene;
+    if (engine_running_ && car_sound_at_creation_ == 1)
+        if (SoundSource* s = engine_sound_.get()) s->play();
+
+    // Skid sounds in the order of the wheels the car drives on.
+    std::vector<Ref<SoundSource>> by_wheel;
+    for (const CarPhysics::Wheel& w : physics().wheels()) {
+        Ref<SoundSource> found;
+        for (const Ref<SoundSource>& s : skid_sounds_)
+            if (s.get() && &s->object() == w.object.get()) found = s;
+        by_wheel.push_back(found);
+    }
+    if (!physics().wheels().empty()) skid_sounds_ = std::move(by_wheel);
+
+    // The scene's touch controls, shown or not: a hidden pedal simply is not held.
+    touch_.clear();
+    for (HoldButton* b : world().find_all<HoldButton>(true)) touch_.push_back(Ref<HoldButton>(b));
+}
+
+void VehicleController::start_engine() {
+    if (engine_running_) return;
+    engine_running_ = true;
+    if (car_sound_at_creation_ == 1)
+        if (SoundSource* s = engine_sound_.get()) s->play();
+}
+
+void VehicleController::stop_engine() {
+    if (!engine_running_) return;
+    engine_running_ = false;
+    if (SoundSource* s = engine_sound_.get()) s->stop();
+}
+
+void VehicleController::on_frame() {
+    DrivenCar::on_frame();
+    if (controller_enabled_) {
+        const Input& in = world().input();
+        if (in.key_went_down("e") || in.key_went_down("pad_y")) start_engine();
+    }
+    if (SoundSource* s = engine_sound_.get()) s->pitch = 0.6f + 1.4f * revs01();
+}
+
+void VehicleController::on_enable() {
+    DrivenCar::on_enable();
+    // Shown again (or switched back on) with its engine running: the engine is heard again.
+    if (started() && engine_running_ && car_sound_at_creation_ == 1)
+        if (SoundSource* s = engine_sound_.get(); s && !s->playing()) s->play();
+}
+
+void VehicleController::on_disable() {
+    DrivenCar::on_disable();
+    if (SoundSource* s = engine_sound_.get()) s->stop();
+    for (const Ref<SoundSource>& s : skid_sounds_)
+        if (SoundSource* src = s.get()) src->stop();
+}
+
+VehicleController::Pedals VehicleController::read_input() const {
+    Pedals p;
+    const Input& in = world().input();
+    p.throttle = std::max({key(in, "w", "up"), in.axis("throttle")});
+    p.brake = std::max({key(in, "s", "down"), in.axis("brake")});
+    p.steer_keys = key(in, "d", "right") - key(in, "a", "left");
+    p.steer_axis = in.axis("steer");
+    p.handbrake = in.key_held("space") || in.axis("handbrake") > 0.5f;
+    for (const Ref<HoldButton>& r : touch_) {
+        const HoldButton* b = r.get();
+        if (!b || !b->held()) continue;
+        switch (b->kind()) {
+        case TouchControl::throttle: p.throttle = 1; break;
+        case TouchControl::brake: p.brake = 1; break;
+        case TouchControl::left: p.steer_keys -= 1; break;
+        case TouchControl::right: p.steer_keys += 1; break;
+        case TouchControl::handbrake: p.handbrake = true; break;
+        case TouchControl::none: break;
+        }
+    }
+    p.throttle = std::clamp(p.throttle, 0.0f, 1.0f);
+    p.brake = std::clamp(p.brake, 0.0f, 1.0f);
+    p.steer_keys = std::clamp(p.steer_keys, -1.0f, 1.0f);
+    p.steer_axis = std::clamp(p.steer_axis, -1.0f, 1.0f);
+    return p;
+}
+
+DriveControls VehicleController::controls(float dt_s) {
+    const Pedals p = controller_enabled_ ? read_input() : Pedals{};
+    const float v = forward_speed_mps();
+    const float throttle = engine_running_ ? p.throttle : 0.0f;
+    fuel_input_ = throttle;
+
+    DriveControls c;
+    c.engine_on = engine_running_;
+    if (throttle > 0 && v < -1.0f) c.brake = throttle;  // rolling backwards: the throttle brakes first
+    else c.drive = throttle;
+    if (p.brake > 0) {
+        if (v > 1.0f || !engine_running_ || throttle > 0) c.brake = std::max(c.brake, p.brake);
+        else c.drive = -p.brake;  // standing or rolling back: the brake pedal reverses
+    }
+    c.handbrake = p.handbrake;
+
+    // Keys steer in and out at a steady rate, and centre faster than they turn in; a stick is
+    // taken as it is.
+    if (std::abs(p.steer_axis) > 0.05f) {
+        steer_ = p.steer_axis;
+    } else {
+        const float target = p.steer_keys;
+        const bool returning = std::abs(target) < std::abs(steer_) || target * steer_ < 0;
+        const float rate = std::max(steerSpeed, 0.1f) * (returning ? 2.0f : 1.0f) * dt_s;
+        steer_ += std::clamp(target - steer_, -rate, rate);
+    }
+    c.steer = steer_;
+
+    // Nobody on the pedals: a car that has nearly stopped stands on its brakes (no creeping down a
+    // slope), a switched-off controller lets the car roll out gently.
+    if (c.drive == 0 && c.brake == 0) {
+        if (std::abs(v) < 0.5f) c.brake = 1;
+        else if (!controller_enabled_) c.brake = 0.1f;
+    }
+    return c;
+}
+
+void VehicleController::after_step(float) {
+    // Read in every step, so that switching car sounds on or off reaches the tyres at once.
+    const bool sound_on = world().store().get_int(kCarSoundKey) == 1;
+    const CarPhysics& car = physics();
+    for (std::size_t i = 0; i < skid_sounds_.size() && i < car.wheels().size(); ++i) {
+        SoundSource* s = skid_sounds_[i].get();
+        if (!s) continue;
+        if (sound_on && car.skidding(i)) {
+            s->set_volume(car.wheels()[i].skid);
+            if (!s->playing()) s->play();
+        } else if (s->playing()) {
+            s->stop();
+        }
+    }
+}
+
+}  // namespace rm::platform

@@ -1,0 +1,84 @@
+#pragma once
+// The player's car: a DrivenCar that a person drives with the keys (arrows or WASD, space for the
+// handbrake, E to start the engine), a gamepad (the "steer", "throttle", "brake" and "handbrake"
+// axes, Y to start the engine) or the on-screen HoldButtons. It sits on the root of the car
+// template, whose colliders carry the tag "Player".
+//
+// The brake pedal brakes while the car rolls forwards and reverses once it has (nearly) stopped;
+// the throttle brakes a car that rolls backwards. With the controller switched off no input is
+// read and nothing pulls: the car rolls out and then stands on its brakes.
+//
+// In the scenes with build indices 7 to 17 the engine waits to be started: no fuel goes in until
+// then. Elsewhere it runs from the start.
+//
+// The car-sound setting (the int under "CarSoundOn", 1 on) is read in exactly three places:
+//   1. when the controller is created: 0 or absent leaves the car without an engine sound;
+//   2. every sound source the controller creates gets the stored number as its volume then, and
+//      the engine sound, the one meant to play at once, starts only if the number was 1;
+//   3. in every physics step a wheel plays its skid sound only while the stored number is 1.
+// So a change of the setting reaches the skids at once and the other sounds with the next car.
+#include <string>
+#include <vector>
+
+#include "engine/scene/refs.h"
+#include "platform/vehicle/driven_car.h"
+
+namespace rm {
+class SoundSource;
+}
+
+namespace rm::platform {
+
+class HoldButton;
+
+class VehicleController : public DrivenCar {
+public:
+    std::string engineClip = "engine";
+    std::string skidClip = "skid";
+    float steerSpeed = 3.0f;  // how fast key steering moves, in full locks per second
+    static void describe(TypeBuilder<VehicleController>& t);
+
+    // Off: no input is read and nothing pulls; on again at once. The camera goes on following.
+    void set_controller_enabled(bool on) { controller_enabled_ = on; }
+    bool controller_enabled() const { return controller_enabled_; }
+
+    bool engine_running() const { return engine_running_; }
+    void start_engine();
+    void stop_engine();
+    // The throttle that reaches the engine in the last physics step (0 while it is off).
+    float fuel_input() const { return fuel_input_; }
+
+    // The sounds this controller made; nullptr / empty where the setting left them out.
+    SoundSource* engine_sound() const { return engine_sound_.get(); }
+    std::size_t skid_sound_count() const { return skid_sounds_.size(); }
+    SoundSource* skid_sound(std::size_t i) const { return skid_sounds_[i].get(); }
+
+    void on_create() override;
+    void on_start() override;
+    void on_enable() override;
+    void on_frame() override;
+    void on_disable() override;
+
+protected:
+    DriveControls controls(float dt_s) override;
+    void after_step(float dt_s) override;
+
+private:
+    struct Pedals {
+        float throttle = 0, brake = 0, steer_keys = 0, steer_axis = 0;
+        bool handbrake = false;
+    };
+    Pedals read_input() const;
+    void make_sounds();
+
+    bool controller_enabled_ = true;
+    bool engine_running_ = true;
+    int car_sound_at_creation_ = 0;
+    float fuel_input_ = 0;
+    float steer_ = 0;
+    Ref<SoundSource> engine_sound_;
+    std::vector<Ref<SoundSource>> skid_sounds_;  // one per wheel, in the order of the wheels
+    std::vector<Ref<HoldButton>> touch_;
+};
+
+}  // namespace rm::platform

@@ -1,0 +1,210 @@
+// The browser build's side of the page (see web_app.h); the page's side is web/src/pre.js.
+#ifdef __EMSCRIPTEN__
+
+#include "platform/web/web_app.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "engine/core/app.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
+#include "platform/notify/notifications_host.h"
+#include "platform/web/data_watch.h"
+
+namespace rm::platform::web {
+
+namespace {
+
+// Calls into the page.
+EM_JS(void, page_started, (void* game), { Module.roadmereStarted(game); });
+EM_JS(void, page_failed, (const char* why), { Module.roadmereFailed(UTF8ToString(why)); });
+EM_JS(void, page_frame, (int frame, int build_index), { Module.roadmereFrame(frame, build_index); });
+EM_JS(void, page_sync, (), { Module.roadmereSync(); });
+EM_JS(void, page_want_text, (int on), { Module.roadmereWantText(!!on); });
+EM_JS(int, page_notify, (const char* title, const char* message),
+      { return Module.roadmereNotify(UTF8ToString(title), UTF8ToString(message)) ? 1 : 0; });
+EM_JS(void, page_remind_at, (double due_ms), { Module.roadmereRemindAt(due_ms); });
+
+// Due reminders go to the browser: a system notification where the player allowed them, else a
+// note in the page that stays until it is closed.
+class PageNotifier final : public notify::NotificationSink {
+public:
+    bool show(const notify::Notification& n, Log& log) override {
+        const bool by_browser = page_notify(n.title.c_str(), n.message.c_str()) != 0;
+        log.info(std::string("NOTIFY: shown ") + (by_browser ? "by the browser: " : "in the page: ") + n.title);
+        return true;
+    }
+};
+
+// What the page's typing box sent since the last frame.
+struct Typing {
+    std::string text;
+    int backspaces = 0;
+};
+
+struct Game {
+    explicit Game(App& a)
+        : app(a), watch({a.options().data_dir / "settings.db", a.options().data_dir / "notifications.json"}) {}
+    App& app;
+    DataWatch watch;
+    std::shared_ptr<PageNotifier> notifier = std::make_shared<PageNotifier>();
+    Typing typing;
+    double last_ms = 0;
+    int frames = 0;
+    bool hidden = false;
+    bool text_wanted = false;
+};
+
+// The typing box's keys reach the engine with the window's own events, after the frame's pump.
+void deliver_typing(Typing& t, Input& input) {
+    if (!t.text.empty()) input.type_text(t.text);
+    for (int i = 0; i < t.backspaces; ++i) {
+        input.key_down("backspace");
+        input.key_up("backspace");
+    }
+    t = {};
+}
+
+// The next due reminder, as a page timer: the frames stop while the page is out of sight, the
+// page's timers do not.
+void arm_reminder(Game& g) {
+    double due_s = std::numeric_limits<double>::infinity();
+    if (const auto* n = notify::find_local_notifications(g.app.world()))
+        for (const auto& p : n->pending()) due_s = std::min(due_s, p.due_s);
+    page_remind_at(due_s == std::numeric_limits<double>::infinity() ? -1.0 : due_s * 1000.0);
+}
+
+void step(void* arg) {
+    Game& g = *static_cast<Game*>(arg);
+    const double now = emscripten_get_now();
+    // A long stall (a scene load, a page that was away) is not played as one huge step.
+    const float dt = g.frames == 0 ? 1.0f / 60.0f : std::clamp(static_cast<float>((now - g.last_ms) / 1000.0), 0.0f, 0.1f);
+    g.last_ms = now;
+    g.app.frame(dt);
+    ++g.frames;
+    if (g.watch.changed()) page_sync();
+    const bool wanted = g.app.world().ui().focused_field() != nullptr;
+    if (wanted != g.text_wanted) {
+        g.text_wanted = wanted;
+        page_want_text(wanted);
+    }
+    page_frame(g.frames, g.app.world().active_scene().build_index);
+}
+
+Game& game(void* handle) { return *static_cast<Game*>(handle); }
+
+}  // namespace
+
+int run(App& app, std::string& error) {
+    // Lives as long as the page: the browser calls back into it after this function has gone.
+    auto* g = new Game(app);
+    auto created = app.on_world_created;
+    app.on_world_created = [created, g](App& a) {
+        if (created) created(a);
+        World& w = a.world();
+        notify::local_notifications(w, {nullptr, g->notifier});
+        auto pump = w.before_frame_hook;
+        w.before_frame_hook = [pump, g, &w] {
+            if (pump) pump();
+            deliver_typing(g->typing, w.input());
+        };
+    };
+    if (!app.start(error)) {
+        page_failed(error.c_str());
+        return 1;
+    }
+    page_started(g);
+    page_sync();  // the store file as it was opened (a fresh one on the first visit)
+    g->last_ms = emscripten_get_now();
+    emscripten_set_main_loop_arg(step, g, 0, true);
+    return 0;  // not reached: the page runs the frames from here on
+}
+
+}  // namespace rm::platform::web
+
+// The page's calls into the game, with the handle it got when the game started.
+extern "C" {
+
+// The page went out of sight (1) or came back (0): the app's pause notification.
+EMSCRIPTEN_KEEPALIVE void rm_web_page_hidden(void* handle, int hidden) {
+    using namespace rm::platform::web;
+    Game& g = game(handle);
+    if ((hidden != 0) == g.hidden) return;
+    g.hidden = hidden != 0;
+    g.app.log().info(g.hidden ? "APP: to the background (page hidden)" : "APP: back in the foreground (page shown)");
+    g.app.pause(g.hidden);
+    if (g.hidden) arm_reminder(g);
+    else page_remind_at(-1.0);  // the frames deliver what falls due from now on
+    page_sync();
+    g.last_ms = emscripten_get_now();
+}
+
+// A page timer found a reminder due.
+EMSCRIPTEN_KEEPALIVE void rm_web_deliver_due(void* handle) {
+    using namespace rm::platform::web;
+    Game& g = game(handle);
+    if (auto* n = rm::platform::notify::find_local_notifications(g.app.world())) n->deliver_due();
+    if (g.hidden) arm_reminder(g);
+    page_sync();
+}
+
+// Typing from the page's text box, for the focused field.
+EMSCRIPTEN_KEEPALIVE void rm_web_type(void* handle, const char* utf8) { rm::platform::web::game(handle).typing.text += utf8; }
+EMSCRIPTEN_KEEPALIVE void rm_web_backspace(void* handle) { ++rm::platform::web::game(handle).typing.backspaces; }
+
+// Whether a press at X, Y (drawable pixels) lands on a text field: the page then focuses its
+// typing box at once, while the touch still counts as the player's gesture (a phone shows its
+// keyboard only then).
+EMSCRIPTEN_KEEPALIVE int rm_web_text_field_at(void* handle, float x, float y) {
+    rm::World& w = rm::platform::web::game(handle).app.world();
+    const rm::SceneObject* o = w.ui().hit({x, y});
+    return o && o->get_component<rm::TextInput>() ? 1 : 0;
+}
+
+// What the page, its test and its benchmark read of the game.
+EMSCRIPTEN_KEEPALIVE const char* rm_web_scene(void* handle) {
+    return rm::platform::web::game(handle).app.world().active_scene().name.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int rm_web_frames(void* handle) { return rm::platform::web::game(handle).frames; }
+// The rectangle of a shown object's widget in drawable pixels (OUT: x, y, width, height); 0 when
+// there is no such shown object.
+EMSCRIPTEN_KEEPALIVE int rm_web_rect(void* handle, const char* path, float* out) {
+    rm::World& w = rm::platform::web::game(handle).app.world();
+    const rm::SceneObject* o = w.find_path(path);
+    if (!o || !o->shown()) return 0;
+    const rm::Rect r = w.ui().rect_of(*o);
+    out[0] = r.min.x;
+    out[1] = r.min.y;
+    out[2] = r.size().x;
+    out[3] = r.size().y;
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE void rm_web_load_scene(void* handle, const char* name) {
+    rm::platform::web::game(handle).app.world().load_scene(name);
+}
+
+// The settings store, as the game's own components use it.
+EMSCRIPTEN_KEEPALIVE float rm_web_get_float(void* handle, const char* key) {
+    return rm::platform::web::game(handle).app.store().get_float(key);
+}
+EMSCRIPTEN_KEEPALIVE int rm_web_get_int(void* handle, const char* key) {
+    return rm::platform::web::game(handle).app.store().get_int(key);
+}
+EMSCRIPTEN_KEEPALIVE void rm_web_set_float(void* handle, const char* key, float value) {
+    rm::platform::web::game(handle).app.store().set_float(key, value);
+}
+EMSCRIPTEN_KEEPALIVE void rm_web_set_int(void* handle, const char* key, int value) {
+    rm::platform::web::game(handle).app.store().set_int(key, value);
+}
+
+}  // extern "C"
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,19 @@
+#pragma once
+namespace rm {
+class ScenarioRunner;
+}
+namespace rm::game {
+// Scenario commands of the driving scenes:
+//   place PATH X Y Z HEADING        put an object (the car) at a world position facing HEADING degrees
+//                                   (clockwise from +Z seen from above), standing still
+//   expect fill PATH V              the fill amount of the image at PATH (the health bar)
+//   expect near PATH X Y Z METRES   the object is within METRES of the world position
+//   expect health V                 the health of the scene's crash-damage component
+//   until shown|hidden PATH MAX_S   run frames until the object is shown (hidden or gone); fail
+//                                   after MAX_S
+//   expect countdown V              the seconds left on the checkpoint run's countdown
+//   until timescale V MAX_S         run frames until the time scale is V; fail after MAX_S
+//   until text PATH "TEXT" MAX_S    run frames until the label at PATH reads TEXT
+//   until countdown rises MAX_S     run frames until a checkpoint sets the countdown back up
+void add_driving_checks(ScenarioRunner& runner);
+}  // namespace rm::game

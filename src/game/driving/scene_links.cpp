@@ -1,0 +1,123 @@
+#include "game/driving/scene_links.h"
+
+#include <algorithm>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/scene/type_registry.h"
+#include "engine/ui/widgets.h"
+#include "game/driving/damage.h"
+#include "game/shell/scene_shell.h"
+
+namespace rm::game {
+
+// ---- PlayerCarLink -------------------------------------------------------------------------
+
+void PlayerCarLink::describe(TypeBuilder<PlayerCarLink>& t) {
+    t.field("spawnPoint", &PlayerCarLink::spawnPoint);
+    t.field("carried", &PlayerCarLink::carried).optional();
+    t.field("wheelsPart", &PlayerCarLink::wheelsPart).optional();
+    t.field("damage", &PlayerCarLink::damage).optional();
+    t.field("reposition", &PlayerCarLink::reposition).optional();
+}
+
+void PlayerCarLink::on_start() { try_link(); }
+
+void PlayerCarLink::on_frame() {
+    if (!linked_) try_link();
+}
+
+void PlayerCarLink::try_link() {
+    SceneObject* spawn = spawnPoint.get();
+    if (!spawn || spawn->children().empty()) return;
+    SceneObject* car = spawn->children().front();
+    linked_ = true;
+    car_ = ObjectRef(car);
+    for (const ObjectRef& r : carried) {
+        SceneObject* o = r.get();
+        if (!o || o == car) continue;
+        o->set_parent(car, false);
+        // Colliders find the body they belong to when they become active: a shown object is
+        // hidden and shown again so that its sensor rides with the car from the next step on.
+        // A hidden one (smoke, explosion) joins when it is first shown.
+        if (o->shown_self()) {
+            o->set_shown(false);
+            o->set_shown(true);
+        }
+    }
+    if (Damage* d = damage.get()) {
+        if (SceneObject* wheels = car->find_child(wheelsPart)) d->tekerler = ObjectRef(wheels);
+        else world().log().warning("CAR: '" + car->name() + "' has no part '" + wheelsPart + "' to hide at a wreck");
+    }
+    if (refresh* r = reposition.get()) r->araba = ObjectRef(car);
+}
+
+// ---- KeyShortcut ---------------------------------------------------------------------------
+
+void KeyShortcut::describe(TypeBuilder<KeyShortcut>& t) {
+    t.field("key", &KeyShortcut::key);
+    t.field("buttons", &KeyShortcut::buttons);
+    t.field("blockedBy", &KeyShortcut::blockedBy).optional();
+}
+
+void KeyShortcut::on_frame() {
+    if (key.empty() || !world().input().key_went_down(key)) return;
+    for (const ObjectRef& r : blockedBy)
+        if (SceneObject* o = r.get(); o && o->shown()) return;
+    for (const Ref<Button>& b : buttons) {
+        Button* button = b.get();
+        if (button && button->active() && button->interactable) {
+            button->click();
+            return;
+        }
+    }
+}
+
+// ---- ObjectSwitch --------------------------------------------------------------------------
+
+void ObjectSwitch::describe(TypeBuilder<ObjectSwitch>& t) {
+    t.field("target", &ObjectSwitch::target);
+    t.op("show", &ObjectSwitch::show);
+    t.op("hide", &ObjectSwitch::hide);
+}
+
+void ObjectSwitch::show() {
+    if (SceneObject* o = target.get()) o->set_shown(true);
+}
+
+void ObjectSwitch::hide() {
+    if (SceneObject* o = target.get()) o->set_shown(false);
+}
+
+}  // namespace rm::game
+
+namespace rm::game {
+
+// ---- MapMarker -----------------------------------------------------------------------------
+
+void MapMarker::describe(TypeBuilder<MapMarker>& t) {
+    t.field("link", &MapMarker::link);
+    t.field("worldMin", &MapMarker::worldMin);
+    t.field("worldMax", &MapMarker::worldMax);
+}
+
+void MapMarker::on_frame() {
+    PlayerCarLink* l = link.get();
+    SceneObject* car = l ? l->car() : nullptr;
+    auto* dot = object().get_component<RectLayout>();
+    const SceneObject* frame = object().parent();
+    const auto* map = frame ? frame->get_component<RectLayout>() : nullptr;
+    if (!car || !dot || !map) return;
+    const Vec2 span = worldMax - worldMin;
+    if (span.x <= 0 || span.y <= 0) return;
+    const Vec3 p = car->position();
+    const Vec2 centre = (worldMin + worldMax) * 0.5f;
+    // Screen y grows downwards while the world's z grows north, up the map; off the map the dot
+    // waits at its edge.
+    const float u = std::clamp((p.x - centre.x) / span.x, -0.5f, 0.5f);
+    const float v = std::clamp((p.z - centre.y) / span.y, -0.5f, 0.5f);
+    dot->position = Vec2(u * map->size.x, -v * map->size.y);
+}
+
+}  // namespace rm::game

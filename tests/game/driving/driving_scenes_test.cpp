@@ -1,0 +1,161 @@
+// The game's driving scenes as shipped: each loads, runs and carries what a drive needs, and each
+// is a place of its own.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/physics/collider.h"
+#include "engine/ui/widgets.h"
+#include "game/driving/checkpoint_run.h"
+#include "game/driving/coins.h"
+#include "game/driving/damage.h"
+#include "game/driving/drift.h"
+#include "game/driving/scene_links.h"
+#include "game/garage/car_loader.h"
+#include "game/menus/credits.h"
+#include "game/menus/pause.h"
+#include "support/test_world.h"
+
+namespace rm::test {
+namespace {
+
+struct Drive {
+    const char* name;
+    int index;
+};
+const Drive kDrives[] = {{"PointGunduz", 4}, {"PointGece", 5}, {"Polis", 6}, {"SerbesGunduz", 7},
+                         {"SerbesGece", 8}, {"SerbesGunduzKar", 9}, {"SerbesGunduzYagmur", 10},
+                         {"TrafikGunduz", 11}, {"TrafikGece", 12}, {"TrafikGunduzKar", 13},
+                         {"TrafikGunduzYagmur", 14}, {"Drif", 15}};
+
+class DrivingScenesTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(catalogue.load(std::filesystem::path(RM_SOURCE_CONTENT_DIR) / "build.json", error)) << error;
+        content = std::make_unique<ContentLibrary>(RM_SOURCE_CONTENT_DIR);
+        store = std::make_unique<SettingsStore>(log);
+        World::Services s;
+        s.log = &log;
+        s.store = store.get();
+        s.types = &types;
+        s.scenes = &catalogue;
+        s.content = content.get();
+        world = std::make_unique<World>(s);
+    }
+    void drive(const Drive& d) {
+        const SceneInfo* info = catalogue.find(d.name);
+        ASSERT_NE(info, nullptr) << d.name;
+        ASSERT_EQ(info->build_index, d.index) << d.name;
+        world->set_time_scale(0);  // as a drive that ended frozen would leave it
+        ASSERT_TRUE(world->load_scene_now(*info)) << world->last_load_error();
+        frames(3);
+    }
+};
+
+TEST_F(DrivingScenesTest, EverySceneLoadsWithTheCarTheRigAndThePanels) {
+    for (const Drive& d : kDrives) {
+        SCOPED_TRACE(d.name);
+        drive(d);
+        EXPECT_EQ(world->time_scale(), 1.0f) << "Damage unfreezes every drive";
+
+        auto* loader = world->find_first<game::LoadItem>();
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(loader->managerIndex, 0);
+        const std::vector<std::string> cars = {"car_sprinter", "car_bulldog", "car_comet", "car_tundra",
+                                               "car_vortex", "car_mamba", "car_atlas", "car_phantom"};
+        ASSERT_EQ(loader->items.size(), cars.size());
+        for (std::size_t i = 0; i < cars.size(); ++i) EXPECT_EQ(loader->items[i].name, cars[i]);
+
+        auto* link = world->find_first<game::PlayerCarLink>();
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(link->linked()) << "the rig found the loaded car";
+        SceneObject* car = link->car();
+        EXPECT_EQ(car->name(), "car_sprinter") << "selected index 0";
+        auto* damage = world->find_first<game::Damage>();
+        ASSERT_NE(damage, nullptr);
+        EXPECT_EQ(damage->object().parent(), car) << "the damage sensor rides on the car";
+        EXPECT_EQ(damage->tekerler.get(), car->find_child("Wheels"));
+        ASSERT_NE(damage->credit.get(), nullptr);
+        EXPECT_FALSE(damage->credit->object().shown()) << "the wreck panel waits hidden";
+
+        const auto* spawner = world->find_first<game::CoinSpawnSystem>();
+        ASSERT_NE(spawner, nullptr);
+        EXPECT_GE(spawner->spawnPoints.size(), 20u);
+        EXPECT_GE(world->count_shown_with_tag("Coin"), static_cast<std::size_t>(spawner->coinCount));
+        const auto* coin = world->find_by_tag("Coin")->get_component<game::AddCoins>();
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->AddTo, "Coins");
+        EXPECT_GT(coin->amount, 0.0f);
+
+        ASSERT_NE(world->find_by_tag("Audio"), nullptr) << "the background sound";
+        EXPECT_NE(world->find_first<game::Pause>(true), nullptr);
+        EXPECT_TRUE(world->find_path("Canvas/Hud/MiniMap")->shown());
+        EXPECT_EQ(world->find_path("Canvas/Hud/RefreshButton")->shown(), d.index == 5 || d.index > 6);
+        EXPECT_EQ(world->find_path("Canvas/Hud/HealthBar")->shown(), d.index == 6) << "the timed scene only";
+    }
+}
+
+TEST_F(DrivingScenesTest, EachModeHasItsOwnPieces) {
+    int unlocks = 0;
+    for (const Drive& d : kDrives) {
+        SCOPED_TRACE(d.name);
+        drive(d);
+        const std::string name = d.name;
+        const bool checkpoint = name.rfind("Point", 0) == 0;
+        EXPECT_EQ(world->find_by_tag("sayac") != nullptr, checkpoint);
+        if (checkpoint) {
+            EXPECT_GE(world->find_all<game::CheckPoint>().size(), 5u);
+            EXPECT_EQ(world->find_all<game::fin>().size(), 1u);
+            EXPECT_NE(world->find_first<game::checkPointDil>(), nullptr);
+            EXPECT_EQ(world->find_path("Canvas/Hud/Countdown")->get_component<Label>()->text, "  40");
+        }
+        if (name == "Drif") {
+            EXPECT_GE(world->find_all<game::driftTrigget>().size(), 4u);
+            EXPECT_GE(world->find_all<game::pointText>().size(), 4u);
+        }
+        for (auto* u : world->find_all<game::UnlockItem>()) {
+            EXPECT_EQ(u->itemName, "Phantom");
+            ++unlocks;
+        }
+    }
+    EXPECT_EQ(unlocks, 1) << "one volume in one scene gives the car that is not for coins";
+}
+
+TEST_F(DrivingScenesTest, NoTwoScenesShareALayout) {
+    std::set<std::vector<long>> layouts;
+    for (const Drive& d : kDrives) {
+        drive(d);
+        // The road network: where every road piece lies, to the metre.
+        std::vector<long> roads;
+        for (SceneObject* piece : world->find_path("Roads")->children()) {
+            roads.push_back(std::lround(piece->position().x));
+            roads.push_back(std::lround(piece->position().z));
+        }
+        if (roads.empty())  // the drift lot has no roads: its volumes make its layout
+            for (auto* z : world->find_all<game::driftTrigget>()) roads.push_back(std::lround(z->object().position().x));
+        EXPECT_TRUE(layouts.insert(roads).second) << d.name << " repeats another scene's roads";
+    }
+}
+
+TEST_F(DrivingScenesTest, TheCheckpointRunsAreDrivableWithinTheirCountdown) {
+    // From the start to the first gate, and between gates along the road, a car at 60 km/h
+    // keeps ahead of the clock.
+    for (const char* name : {"PointGunduz", "PointGece"}) {
+        SCOPED_TRACE(name);
+        drive({name, name == std::string("PointGunduz") ? 4 : 5});
+        std::vector<Vec3> stops{world->find_path("PlayerSpawn")->position()};
+        for (auto* g : world->find_all<game::CheckPoint>()) stops.push_back(g->object().position());
+        stops.push_back(world->find_first<game::fin>()->object().position());
+        const float speed_mps = 60 / 3.6f;
+        for (std::size_t i = 1; i < stops.size(); ++i) {
+            const float limit_s = i == 1 ? game::sayac::kStartSeconds : game::sayac::kCheckpointSeconds;
+            const Vec3 leg = stops[i] - stops[i - 1];
+            // Legs follow the streets at right angles, so their length is at most |dx| + |dz|.
+            EXPECT_LT((std::abs(leg.x) + std::abs(leg.z)) / speed_mps, limit_s) << "leg " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rm::test

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes the driving scenes (content/scenes/*.json named in content/build.json) and the templates
+they share (content/templates/). The game reads only the JSON; run this again after changing a
+layout or a piece:
+
+    python3 tools/make_scenes.py            # write every driving scene and piece
+    python3 tools/make_scenes.py --check    # fail if the files in content/ differ from a fresh run
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+from scenekit import CONTENT, obj  # noqa: E402
+from scene_common import (camera, canvas, car, checkpoint_parts, coins, environment, systems)  # noqa: E402
+from scene_layouts import LAYOUTS  # noqa: E402
+from scene_pieces import all_templates  # noqa: E402
+from scenekit import label, ui  # noqa: E402
+
+
+def assemble(s, coin_count):
+    entries = environment(s)
+    entries.append(camera(s.spawn, s.spawn_yaw))
+    entries += systems(s)
+    # The loader comes before the rig, so the car exists when the rig looks for it.
+    entries += car(s.spawn, s.spawn_yaw)
+    entries.append(coins(coin_count))
+    entries.append(obj("SpawnPoints", kids=s.spawn_points))
+    entries.append(obj("Roads", kids=s.roads.objects))
+    entries += s.world
+    hud_extra, panels = [], []
+    if s.name.startswith("Point"):
+        world, hud_extra, panels = checkpoint_parts(getattr(s, "bonus_volume", None))
+        entries += world
+    if s.name == "Drif":
+        hud_extra.append(ui("DriftPoints", "top", (0, 150), (600, 110), [label("", 86, "#ffd24a")]))
+    entries += s.systems
+    entries.append(canvas(s, hud_extra, panels))
+    return {"objects": entries}
+
+
+def dump(data):
+    # One object entry per line at the leaves keeps diffs readable without bloating the files.
+    return json.dumps(data, indent=1, ensure_ascii=False) + "\n"
+
+
+def outputs():
+    files = {}
+    for name, t in all_templates().items():
+        files[os.path.join("templates", name + ".json")] = dump(t)
+    build = json.load(open(os.path.join(CONTENT, "build.json"), encoding="utf-8"))
+    scene_files = {e["name"]: e["file"] for e in build["scenes"]}
+    indices = {e["name"]: i for i, e in enumerate(build["scenes"])}
+    for layout in LAYOUTS:
+        s, coin_count = layout()
+        if indices.get(s.name) != s.index:
+            sys.exit("make_scenes: '%s' is at build index %s, the layout expects %d" % (s.name, indices.get(s.name), s.index))
+        files[scene_files[s.name]] = dump(assemble(s, coin_count))
+    return files
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for rel, text in outputs().items():
+        path = os.path.join(CONTENT, rel)
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        if old == text:
+            continue
+        if check:
+            stale.append(rel)
+        else:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            print("wrote content/%s (%d KB)" % (rel, len(text.encode()) // 1024))
+    if stale:
+        sys.exit("make_scenes: out of date: " + ", ".join(stale))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,261 @@
+"""What every driving scene carries besides its own place: the weather and light, the camera, the
+car loader and the damage rig that rides on the loaded car, the coin spawner, the background
+sound, and the interface (HUD, minimap, touch pedals, pause and wreck panels)."""
+import math
+
+from scenekit import (CARS, action, box, button, has_type, image, label, layout, light, mesh, obj,
+                      part, particles, ui)
+
+GRIP = {"day": 1.0, "night": 1.0, "snow": 0.45, "rain": 0.7}
+
+# Where the player's car stands; the car loader makes the car as its child.
+SPAWN = "PlayerSpawn"
+RIG = "CarRig"
+
+
+def environment(scene):
+    comps = []
+    if has_type("Environment"):
+        look = {"type": "Environment", "condition": scene.condition}
+        if scene.condition == "night":
+            look.update({"stars": 1, "fog_start_m": 60, "fog_end_m": 380})
+        elif scene.condition == "rain":
+            look.update({"fog_start_m": 40, "fog_end_m": 300})
+        elif scene.condition == "snow":
+            look.update({"fog_start_m": 70, "fog_end_m": 420})
+        comps.append(look)
+    # The road grip every car of the scene reads when it starts.
+    comps.append({"type": "SurfaceGrip", "grip": scene.grip})
+    entries = [obj("Environment", comps=comps)]
+    if scene.night and has_type("Light"):
+        entries.append(obj("Moon", rot=(55, 200, 0), comps=[light("directional", [0.55, 0.62, 0.85, 1], 0.25)]))
+    return entries
+
+
+def camera(spawn, yaw):
+    a = math.radians(yaw)
+    behind = (spawn[0] - math.sin(a) * 7, 2.6, spawn[2] - math.cos(a) * 7)
+    comps = []
+    if has_type("Camera"):
+        comps.append({"type": "Camera", "priority": 1, "far_m": 900, "fov_deg": 62})
+    comps.append({"type": "FollowCamera", "distance": 6.5, "height": 2.4})
+    return obj("MainCamera", pos=behind, rot=(8, yaw, 0), comps=comps)
+
+
+def car(spawn, yaw):
+    """The spawn point, the car loader and the rig that the link puts on the loaded car: the
+    damage sensor with the crash-damage component, the smoke and the explosion."""
+    sensor = {"type": "Damage", "cani": 1, "coinsTaken": False, "timeLeft": 0,
+              "Bar": "Canvas/Hud/HealthBar", "credit": "Canvas/WreckPanel", "karaDuman": RIG + "/Smoke",
+              "patlama": RIG + "/Explosion", "tekerler": RIG + "/Wheels", "damageSon": "Canvas/WreckPanel",
+              "zamanSimge": "Canvas/Hud/TimerIcon", "bgSy": "Canvas/Hud/TimerBack",
+              "puanVer10": "Canvas/Hud/Award10", "puanVer15": "Canvas/Hud/Award15",
+              "puanVer20": "Canvas/Hud/Award20", "puanVer25": "Canvas/Hud/Award25",
+              "startText": "Canvas/Hud/TimerText"}
+    smoke = [particles("smoke", rate_per_s=14, color=[0.08, 0.08, 0.08, 0.75], end_color=[0.2, 0.2, 0.2, 0],
+                       size_m=0.6, end_size_m=2.6, speed_mps=1.6)] if has_type("ParticleSystem") else \
+        [mesh("sphere", "#1d1d1d")]
+    boom = ([particles("explosion")] if has_type("ParticleSystem") else [mesh("sphere", "#ff7a1a")]) + \
+        [{"type": "SoundSource", "clip": "explosion", "play_on_start": True}]
+    if has_type("Light"):
+        boom.append(light("point", [1, 0.55, 0.2, 1], 3, range_m=14))
+    return [
+        obj(SPAWN, pos=spawn, rot=(0, yaw, 0)),
+        obj("CarLoader", comps=[{"type": "LoadItem", "managerIndex": 0, "itemPosition": SPAWN, "items": CARS}]),
+        obj(RIG, comps=[{"type": "PlayerCarLink", "spawnPoint": SPAWN,
+                         "carried": [RIG + "/DamageSensor", RIG + "/Smoke", RIG + "/Explosion"],
+                         "wheelsPart": "Wheels", "damage": RIG + "/DamageSensor",
+                         "reposition": "Canvas/Hud/RefreshButton"}],
+            kids=[
+                # Stands in for the car's wheels until the link hands Damage the real ones.
+                obj("Wheels"),
+                # A little wider and longer than any car of the garage, so that a police car
+                # touching the car is inside it, and low: a police car's body reaches into it but
+                # not its cabin, so one ram is one contact.
+                obj("DamageSensor", comps=[box((2.4, 0.65, 5.2), (0, 0.475, 0), trigger=True), sensor]),
+                obj("Smoke", pos=(0, 1.1, 1.5), comps=smoke, shown=False),
+                obj("Explosion", pos=(0, 1.0, 0), comps=boom, shown=False),
+            ]),
+    ]
+
+
+def coins(count):
+    return obj("Coins", comps=[{"type": "CoinSpawnSystem", "coinTemplate": "coin", "coinCount": count}])
+
+
+def systems(scene):
+    entries = [obj("GameClock", comps=[{"type": "durdur"}]),
+               obj("Ambience", tag="Audio", comps=[{"type": "SoundSource", "clip": scene.ambience, "loop": True,
+                                                     "play_on_start": True, "volume": 0.45}])]
+    return entries
+
+
+# ---- the interface --------------------------------------------------------------------------
+
+DARK = [0.05, 0.07, 0.1, 0.82]
+BLUE = "#2e7dd7"
+GREEN = "#2fa35a"
+GREY = "#6b6f7a"
+RED = "#c93a32"
+
+
+def minimap(scene):
+    """The map frame with the roads drawn as strips and the car's dot."""
+    x0, z0, x1, z1 = scene.map_bounds
+    size = 300.0
+    span = max(x1 - x0, z1 - z0)
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    wmin, wmax = (cx - span / 2, cz - span / 2), (cx + span / 2, cz + span / 2)
+
+    def to_map(x, z):
+        return ((x - cx) / span * size, -(z - cz) / span * size)
+
+    strips = []
+    for i, (ax, az, bx, bz, w) in enumerate(scene.roads.segments):
+        thick = max(4.0, w / span * size)
+        if abs(ax - bx) < 0.01 or abs(az - bz) < 0.01:
+            (mx, my) = to_map((ax + bx) / 2, (az + bz) / 2)
+            sx = abs(bx - ax) / span * size + thick
+            sy = abs(bz - az) / span * size + thick
+            strips.append(ui("Road%d" % i, "center", (mx, my), (sx, sy), [image([0.8, 0.82, 0.86, 0.9], blocks=False)]))
+        else:
+            n = max(2, int(math.hypot(bx - ax, bz - az) / span * size / 5))
+            for k in range(n + 1):
+                t = k / n
+                (mx, my) = to_map(ax + (bx - ax) * t, az + (bz - az) * t)
+                strips.append(ui("Road%d_%d" % (i, k), "center", (mx, my), (thick, thick),
+                                 [image([0.8, 0.82, 0.86, 0.9], blocks=False)]))
+    for i, (mx, mz, color) in enumerate(scene.map_marks):
+        (px, py) = to_map(mx, mz)
+        strips.append(ui("Mark%d" % i, "center", (px, py), (12, 12), [image(color, blocks=False)]))
+    strips.append(ui("Car", "center", (0, 0), (16, 16), [image("#ffd24a", blocks=False),
+                                                         {"type": "MapMarker", "link": RIG, "worldMin": list(wmin),
+                                                          "worldMax": list(wmax)}]))
+    return ui("MiniMap", "top-left", (30, 30), (size, size), [image([0.1, 0.14, 0.12, 0.7], blocks=False)], strips)
+
+
+def touch_controls():
+    def hold(name, control, anchor, pos, size, text):
+        return ui(name, anchor, pos, size, [image([0.05, 0.07, 0.1, 0.45]), {"type": "HoldButton", "control": control}],
+                  [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label(text, 40)])])
+    return [
+        hold("SteerLeft", "left", "bottom-left", (40, -40), (170, 170), "<"),
+        hold("SteerRight", "right", "bottom-left", (240, -40), (170, 170), ">"),
+        hold("Throttle", "throttle", "bottom-right", (-40, -40), (170, 230), "GAS"),
+        hold("Brake", "brake", "bottom-right", (-240, -40), (170, 170), "BRAKE"),
+        hold("Handbrake", "handbrake", "bottom-right", (-440, -40), (170, 120), "DRIFT"),
+    ]
+
+
+def hud(scene, extra):
+    kids = [
+        minimap(scene),
+        button("PauseButton", "top-right", (-30, 30), (110, 110), DARK, "II",
+               [action("Canvas/Hud/PauseButton", "ObjectSwitch", "show"), action("GameClock", "durdur", "biDurLa")],
+               extra=[{"type": "ObjectSwitch", "target": "Canvas/PausePanel"}]),
+        button("RefreshButton", "top-right", (-30, 160), (240, 90), DARK, "Reset car",
+               [action("Canvas/Hud/RefreshButton", "refresh", "refreshle")], text_size=36,
+               extra=[{"type": "refresh", "araba": SPAWN, "spawnl": SPAWN}]),
+        # The timed scene's displays; Damage hides them everywhere else.
+        ui("TimerBack", "top", (0, 20), (520, 150), [image(DARK, blocks=False)]),
+        ui("TimerIcon", "top", (-200, 45), (56, 56), [image("#ffd24a", blocks=False)]),
+        ui("TimerText", "top", (20, 30), (300, 80), [label("0", 64)]),
+        ui("HealthBar", "top", (0, 115), (440, 34), [image("#d23a2e", blocks=False, fill=1)]),
+        ui("Dash", "bottom", (0, -30), (380, 150), [image(DARK, blocks=False)], [
+            ui("Speed", "top", (0, 10), (360, 80), [label("0 km/h", 60)]),
+            ui("Gear", "bottom-left", (20, -10), (100, 50), [label("N", 38, align="left")]),
+            ui("Revs", "bottom-right", (-20, -22), (200, 22), [image("#ffb02e", blocks=False, fill=0)]),
+        ]),
+        ui("EngineHint", "bottom", (0, -200), (1000, 60), [label("Press E to start the engine", 40, "#ffd24a")],
+           shown=False),
+        button("StartEngine", "bottom-right", (-40, -300), (240, 100), GREEN, "START",
+               [action("Canvas/Hud", "EngineStart", "StartEngine")], shown=False),
+    ] + touch_controls()
+    for n in (10, 15, 20, 25):
+        kids.append(ui("Award%d" % n, "center", (0, -220), (600, 130), [image([0.1, 0.1, 0.1, 0.6], blocks=False)],
+                       [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label("+%d coins" % n, 70, "#ffd24a")])]))
+    kids += extra
+    comps = [layout("stretch", (0, 0), (0, 0)),
+             {"type": "miniMap", "miniMaps": "Canvas/Hud/MiniMap"},
+             {"type": "gizle", "refBtn": "Canvas/Hud/RefreshButton"},
+             {"type": "EngineStart", "button": "Canvas/Hud/StartEngine"},
+             {"type": "Dashboard", "speedLabel": "Canvas/Hud/Dash/Speed", "gearLabel": "Canvas/Hud/Dash/Gear",
+              "revsBar": "Canvas/Hud/Dash/Revs", "engineOffHint": "Canvas/Hud/EngineHint"}]
+    return obj("Hud", comps=comps, kids=kids)
+
+
+def panel(name, title_path_text, buttons, comps=None, extra_kids=None):
+    kids = [ui("Title", "center", (0, -250), (1200, 130), [label(title_path_text, 96, "#ffd24a")])]
+    kids += extra_kids or []
+    kids += buttons
+    return obj(name, shown=False, comps=[layout("stretch", (0, 0), (0, 0)), image(DARK)] + (comps or []), kids=kids)
+
+
+def pause_panel():
+    p = "Canvas/PausePanel"
+    return panel("PausePanel", "Paused", [
+        button("Resume", "center", (0, -90), (520, 110), GREEN, "Resume",
+               [action(p, "Pause", "devamEt"), action("GameClock", "durdur", "biMaDurLa")]),
+        button("Restart", "center", (0, 40), (520, 110), BLUE, "Restart", [action(p, "Pause", "tekrarla")]),
+        button("MainMenu", "center", (0, 170), (520, 110), GREY, "Main Menu", [action(p, "Pause", "AnaMenu")]),
+        ui("SoundCaption", "center", (0, 290), (520, 60), [label("Sound", 40)]),
+        button("SoundOn", "center", (-140, 370), (250, 90), GREY, "ON", [action(p, "Pause", "bgSesAc")], 38),
+        button("SoundOff", "center", (140, 370), (250, 90), GREY, "OFF", [action(p, "Pause", "bgSesKapat")], 38),
+    ], comps=[{"type": "Pause", "pauseKapat": p, "kontrolsess": p + "/SoundCaption", "tekrarr": p + "/Restart/Text",
+               "menugit": p + "/MainMenu/Text", "resume": p + "/Resume/Text"}])
+
+
+def wreck_panel():
+    p = "Canvas/WreckPanel"
+    return panel("WreckPanel", "Wasted", [
+        button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(p, "credits", "tekrar")]),
+        button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [action(p, "credits", "backButton")]),
+    ], comps=[{"type": "credits", "harcandin": p + "/Title", "tekrarr": p + "/Restart/Text",
+               "menugit": p + "/MainMenu/Text", "toplam": p + "/Total"}],
+        extra_kids=[ui("Total", "center", (0, -110), (1000, 80), [label("", 54)])])
+
+
+def canvas(scene, hud_extra, panels):
+    end_panels = ["Canvas/WreckPanel"] + [p for p in ("Canvas/TimeUpPanel", "Canvas/FinishPanel")
+                                          if any(x["name"] == p.split("/")[1] for x in panels)]
+    return obj("Canvas", comps=[
+        {"type": "UiScaler", "reference_resolution": [1920, 1080], "match": 0.5},
+        layout("stretch", (0, 0), (0, 0)),
+        # Escape opens the pause panel, and closes it again while it is up.
+        {"type": "KeyShortcut", "key": "escape", "buttons": ["Canvas/PausePanel/Resume", "Canvas/Hud/PauseButton"],
+         "blockedBy": end_panels},
+    ], kids=[hud(scene, hud_extra)] + panels + [pause_panel(), wreck_panel()])
+
+
+# ---- checkpoint runs ------------------------------------------------------------------------
+
+def checkpoint_parts(bonus_volume=None):
+    """The countdown, its alarm, its label and the two end panels with their texts."""
+    countdown_comps = []
+    if bonus_volume:
+        countdown_comps.append(box((8, 5, 8), (0, 2.5, 0), trigger=True))
+    countdown_comps.append({"type": "sayac", "timeLeft": 40, "text": "Canvas/Hud/Countdown",
+                            "bitti": "Canvas/TimeUpPanel", "bamban": "Alarm"})
+    marker = [part("Clock", "cylinder", "#ffd24a", (0, 0.05, 0), (6, 0.1, 6), shadows=False)] if bonus_volume else None
+    world = [obj("Countdown", tag="sayac", pos=bonus_volume, comps=countdown_comps, kids=marker),
+             obj("Alarm", comps=[{"type": "SoundSource", "clip": "alarm", "loop": True}])]
+    hud_extra = [ui("Countdown", "top", (0, 30), (700, 100), [label("  40", 72, "#ffffff")]),
+                 obj("Texts", comps=[{"type": "checkPointDil", "kazandin": "Canvas/FinishPanel/Title",
+                                      "odul": "Canvas/FinishPanel/Prize",
+                                      "tekrar1": "Canvas/FinishPanel/Restart/Text",
+                                      "tekrar2": "Canvas/TimeUpPanel/Restart/Text",
+                                      "menu1": "Canvas/FinishPanel/MainMenu/Text",
+                                      "menu2": "Canvas/TimeUpPanel/MainMenu/Text",
+                                      "olamaz": "Canvas/TimeUpPanel/Title"}])]
+    counter = "Countdown"
+    panels = [
+        panel("FinishPanel", "Finish!", [
+            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [action(counter, "sayac", "MenuGit")]),
+        ], extra_kids=[ui("Prize", "center", (0, -110), (1200, 70), [label("Every checkpoint made in time", 44)])]),
+        panel("TimeUpPanel", "Time is up!", [
+            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [action(counter, "sayac", "MenuGit")]),
+        ]),
+    ]
+    return world, hud_extra, panels

@@ -1,0 +1,238 @@
+"""The shared pieces of the driving scenes, written as templates (content/templates/*.json): road
+tiles, buildings, trees, lamps, barriers, gates, coins and the volumes of the checkpoint and drift
+modes."""
+import math
+
+from scenekit import (COIN_VALUE, ROAD_W, TILE, box, mesh, obj, part)
+
+ASPHALT = "#3a3d42"
+LINE = "#e8e6dc"
+CONCRETE = "#a9a49a"
+
+
+def road_straight():
+    half = TILE / 2
+    kids = [
+        part("Asphalt", "box", ASPHALT, (0, 0.02, 0), (ROAD_W, 0.04, TILE), mat="Road", shadows=False),
+        part("EdgeLeft", "box", LINE, (-ROAD_W / 2 + 0.4, 0.045, 0), (0.15, 0.01, TILE), shadows=False),
+        part("EdgeRight", "box", LINE, (ROAD_W / 2 - 0.4, 0.045, 0), (0.15, 0.01, TILE), shadows=False),
+    ]
+    for i, z in enumerate((-half / 2, half / 2)):
+        kids.append(part("Dash%d" % i, "box", LINE, (0, 0.045, z), (0.2, 0.01, 8), shadows=False))
+    return obj("road_straight", kids=kids)
+
+
+def road_junction():
+    return obj("road_junction", kids=[
+        part("Asphalt", "box", ASPHALT, (0, 0.021, 0), (ROAD_W, 0.042, ROAD_W), mat="Road", shadows=False)])
+
+
+def building(name, w, h, d, wall, roof, windows):
+    """A block with its walls solid, a roof slab and a glazed band up each long face."""
+    band = h - 2.6
+    return obj(name, kids=[
+        obj("Walls", pos=(0, h / 2, 0), scale=(w, h, d), comps=[mesh("box", wall, "Facade"), box()]),
+        part("Roof", "box", roof, (0, h + 0.15, 0), (w + 0.4, 0.3, d + 0.4)),
+        part("WindowsFront", "box", windows, (0, 1.6 + band / 2, d / 2 + 0.03), (w * 0.8, band, 0.05), mat="Glass", shadows=False),
+        part("WindowsBack", "box", windows, (0, 1.6 + band / 2, -d / 2 - 0.03), (w * 0.8, band, 0.05), mat="Glass", shadows=False),
+    ])
+
+
+def house():
+    # A gable roof from two tilted slabs over a small solid house.
+    return obj("building_house", kids=[
+        obj("Walls", pos=(0, 2, 0), scale=(8, 4, 7), comps=[mesh("box", "#e9dfc8", "Facade"), box()]),
+        part("RoofLeft", "box", "#9c3b2e", (-2.1, 4.9, 0), (4.8, 0.25, 7.6), rot=(0, 0, 28)),
+        part("RoofRight", "box", "#9c3b2e", (2.1, 4.9, 0), (4.8, 0.25, 7.6), rot=(0, 0, -28)),
+        part("Door", "box", "#5b3a22", (0, 1.1, 3.52), (1.1, 2.2, 0.06), shadows=False),
+        part("WindowLeft", "box", "#9fc3dd", (-2.4, 2.4, 3.52), (1.4, 1.1, 0.06), shadows=False),
+        part("WindowRight", "box", "#9fc3dd", (2.4, 2.4, 3.52), (1.4, 1.1, 0.06), shadows=False),
+        part("Chimney", "box", "#7d6e62", (2.5, 5.6, -1.5), (0.8, 1.6, 0.8)),
+    ])
+
+
+def tree():
+    return obj("tree", comps=[{"type": "CapsuleCollider", "radius": 0.35, "height": 4, "center": [0, 2, 0]}], kids=[
+        part("Trunk", "cylinder", "#6b4a2f", (0, 1.5, 0), (0.5, 3, 0.5), mat="Bark"),
+        part("Crown", "sphere", "#3f7d3a", (0, 4.2, 0), (3.6, 3.2, 3.6), mat="Leaves"),
+    ])
+
+
+def pine(snowy):
+    kids = [part("Trunk", "cylinder", "#5a3e28", (0, 1, 0), (0.45, 2, 0.45), mat="Bark")]
+    for i, (y, size) in enumerate(((2.6, 3.4), (4.2, 2.4), (5.6, 1.3))):
+        kids.append(part("Layer%d" % i, "sphere", "#2f5b3a", (0, y, 0), (size, 1.8, size), mat="Leaves"))
+    if snowy:
+        kids.append(part("Snow", "sphere", "#f4f7fa", (0, 6.2, 0), (1.0, 0.6, 1.0)))
+    return obj("pine_snowy" if snowy else "pine",
+               comps=[{"type": "CapsuleCollider", "radius": 0.35, "height": 5, "center": [0, 2.5, 0]}], kids=kids)
+
+
+def lamp():
+    # The light itself is added by night scenes, as a child named "Glow".
+    return obj("lamp", comps=[box((0.3, 6, 0.3), (0, 3, 0))], kids=[
+        part("Pole", "cylinder", "#4a4f57", (0, 3, 0), (0.22, 6, 0.22), mat="Metal"),
+        part("Arm", "box", "#4a4f57", (0, 6.0, 0.9), (0.12, 0.12, 1.9), mat="Metal"),
+        part("Head", "box", "#fff3c4", (0, 5.9, 1.8), (0.5, 0.15, 0.8), shadows=False),
+    ])
+
+
+def barrier():
+    return obj("barrier", comps=[box((0.6, 0.9, 3), (0, 0.45, 0))], kids=[
+        part("Block", "box", CONCRETE, (0, 0.45, 0), (0.6, 0.9, 3), mat="Concrete"),
+        part("Stripe", "box", "#d23a2e", (0, 0.7, 0), (0.62, 0.15, 3.02), shadows=False),
+    ])
+
+
+def cone():
+    # Light enough to be knocked about by a sliding car.
+    return obj("cone", comps=[box((0.4, 0.7, 0.4), (0, 0.35, 0)), {"type": "RigidBody", "mass": 3}], kids=[
+        part("Body", "cylinder", "#ff7a1a", (0, 0.35, 0), (0.35, 0.7, 0.35)),
+        part("Band", "cylinder", "#f6f6f6", (0, 0.45, 0), (0.3, 0.12, 0.3), shadows=False),
+        part("Base", "box", "#222222", (0, 0.02, 0), (0.5, 0.04, 0.5), shadows=False),
+    ])
+
+
+def hay_bale():
+    # Pushed around by a car but never rolling over.
+    return obj("hay_bale", comps=[box((1.6, 1.2, 1.2), (0, 0.6, 0)), {"type": "RigidBody", "mass": 60},
+                                  {"type": "DsableRigidBody"}], kids=[
+        part("Body", "cylinder", "#d9b95b", (0, 0.6, 0), (1.2, 1.6, 1.2), rot=(0, 0, 90))])
+
+
+def crate():
+    return obj("crate", comps=[box((1.2, 1.2, 1.2), (0, 0.6, 0)), {"type": "RigidBody", "mass": 25},
+                               {"type": "DsableRigidBody"}], kids=[
+        part("Body", "box", "#a0713f", (0, 0.6, 0), (1.2, 1.2, 1.2))])
+
+
+def container():
+    return obj("container", comps=[box((2.5, 2.6, 6), (0, 1.3, 0))], kids=[
+        part("Body", "box", "#2f6fa8", (0, 1.3, 0), (2.5, 2.6, 6), mat="Metal"),
+        part("Doors", "box", "#26598a", (0, 1.3, 3.02), (2.3, 2.4, 0.05), shadows=False)])
+
+
+def ramp():
+    # A 12-degree slab to drive up; the solid box is tilted with it.
+    return obj("ramp", kids=[
+        obj("Slab", pos=(0, 1.05, 0), rot=(-12, 0, 0), scale=(6, 0.4, 10),
+            comps=[mesh("box", "#8d8a84", "Concrete"), box()]),
+        part("StripeLeft", "box", "#f2c230", (-2.9, 1.3, 0), (0.2, 0.05, 10), rot=(-12, 0, 0), shadows=False),
+        part("StripeRight", "box", "#f2c230", (2.9, 1.3, 0), (0.2, 0.05, 10), rot=(-12, 0, 0), shadows=False),
+    ])
+
+
+def gate_posts(banner_tint, banner_kids=None):
+    """Two posts and a banner over a road; no solid parts, so nothing is hit in passing."""
+    return [
+        part("PostLeft", "box", "#e4e4e4", (-6.2, 2.5, 0), (0.35, 5, 0.35), shadows=False),
+        part("PostRight", "box", "#e4e4e4", (6.2, 2.5, 0), (0.35, 5, 0.35), shadows=False),
+        obj("Banner", pos=(0, 5.2, 0), scale=(12.8, 0.9, 0.15), comps=[mesh("box", banner_tint)], kids=banner_kids),
+    ]
+
+
+def checkpoint_gate():
+    return obj("checkpoint_gate", comps=[box((12, 6, 3), (0, 3, 0), trigger=True), {"type": "CheckPoint"}],
+               kids=gate_posts("#1f9ed1"))
+
+
+def finish_gate():
+    # The finish panel is the scene's; the placing scene sets "finiss".
+    squares = [part("Square%d" % i, "box", "#111111" if i % 2 else "#fafafa", (-0.4375 + i * 0.125, 0, -0.6),
+                    (0.125, 1, 0.2), shadows=False) for i in range(8)]
+    return obj("finish_gate", comps=[box((12, 6, 3), (0, 3, 0), trigger=True), {"type": "fin"}],
+               kids=gate_posts("#fafafa", squares))
+
+
+def coin():
+    return obj("coin", tag="Coin",
+               comps=[{"type": "SphereCollider", "radius": 1.1, "isTrigger": True},
+                      {"type": "AddCoins", "AddTo": "Coins", "amount": COIN_VALUE}],
+               kids=[part("Face", "cylinder", "#f4c430", (0, 0, 0), (0.9, 0.12, 0.9), rot=(90, 0, 0), mat="Metal")])
+
+
+def drift_zone():
+    """A ring of markers on the lot; a body inside reveals the flags and the sign."""
+    marks = []
+    for i in range(12):
+        a = math.radians(i * 30)
+        marks.append(part("Mark%d" % i, "box", "#f2c230", (math.sin(a) * 11, 0.05, math.cos(a) * 11),
+                          (1.6, 0.02, 0.5), rot=(0, i * 30 + 90, 0), shadows=False))
+    reveal = obj("Reveal", kids=[
+        part("FlagLeft", "box", "#e0338f", (-11, 3, 0), (0.2, 6, 0.2)),
+        part("FlagRight", "box", "#e0338f", (11, 3, 0), (0.2, 6, 0.2)),
+        obj("Sign", pos=(0, 6.5, 0), comps=[{"type": "Text3D", "text": "DRIFT ZONE", "color": [1, 0.2, 0.6, 1], "size": 1.6}]),
+    ])
+    return obj("drift_zone", comps=[box((22, 4, 22), (0, 2, 0), trigger=True), {"type": "driftTrigget", "dusus": "Reveal"}],
+               kids=[obj("Markings", kids=marks), reveal])
+
+
+def point_gate():
+    # The placing scene sets the label ("levol") and the points ("cSayi"), and the sign's text.
+    return obj("point_gate", comps=[box((8, 5, 2), (0, 2.5, 0), trigger=True),
+                                    {"type": "pointText", "cSayi": 0}], kids=[
+        part("PostLeft", "cylinder", "#f2c230", (-4.2, 1.5, 0), (0.3, 3, 0.3), shadows=False),
+        part("PostRight", "cylinder", "#f2c230", (4.2, 1.5, 0), (0.3, 3, 0.3), shadows=False),
+        obj("Sign", pos=(0, 3.4, 0), comps=[{"type": "Text3D", "text": "+0", "color": [1, 0.85, 0.1, 1], "size": 1.2}]),
+    ])
+
+
+def unlock_beacon():
+    # Entering the light gives the car that is not for coins; the beacon goes with it.
+    return obj("unlock_beacon", comps=[box((6, 4, 6), (0, 2, 0), trigger=True), {"type": "UnlockItem", "itemName": "Phantom"}],
+               kids=[
+                   part("Pad", "cylinder", "#7a4cff", (0, 0.05, 0), (6, 0.1, 6), shadows=False),
+                   obj("Star", pos=(0, 2.2, 0), comps=[{"type": "ViewItem", "sensitivity": 1.5, "counterclockwise": False}],
+                       kids=[part("Arm1", "box", "#b79bff", (0, 0, 0), (2.4, 0.4, 0.4)),
+                             part("Arm2", "box", "#b79bff", (0, 0, 0), (0.4, 2.4, 0.4))]),
+                   obj("Name", pos=(0, 4.2, 0), comps=[{"type": "Text3D", "text": "PHANTOM", "color": [0.75, 0.6, 1, 1], "size": 0.8}]),
+               ])
+
+
+def snowman():
+    return obj("snowman", comps=[{"type": "SphereCollider", "radius": 0.8, "center": [0, 0.8, 0]}], kids=[
+        part("Base", "sphere", "#f7f9fb", (0, 0.7, 0), (1.5, 1.4, 1.5)),
+        part("Middle", "sphere", "#f7f9fb", (0, 1.8, 0), (1.1, 1.0, 1.1)),
+        part("Head", "sphere", "#f7f9fb", (0, 2.6, 0), (0.75, 0.75, 0.75)),
+        part("Nose", "box", "#f08a24", (0, 2.6, 0.45), (0.1, 0.1, 0.35), shadows=False),
+    ])
+
+
+def fence():
+    return obj("fence", comps=[box((0.2, 1.2, 10), (0, 0.6, 0))], kids=[
+        part("RailTop", "box", "#f1efe8", (0, 1.0, 0), (0.1, 0.12, 10)),
+        part("RailLow", "box", "#f1efe8", (0, 0.5, 0), (0.1, 0.12, 10)),
+        part("PostA", "box", "#f1efe8", (0, 0.6, -4.9), (0.15, 1.2, 0.15)),
+        part("PostB", "box", "#f1efe8", (0, 0.6, 0), (0.15, 1.2, 0.15)),
+        part("PostC", "box", "#f1efe8", (0, 0.6, 4.9), (0.15, 1.2, 0.15)),
+    ])
+
+
+def all_templates():
+    return {
+        "road_straight": road_straight(),
+        "road_junction": road_junction(),
+        "building_house": house(),
+        "building_block": building("building_block", 16, 14, 14, "#c9b8a3", "#6c625a", "#7aa7c7"),
+        "building_tower": building("building_tower", 14, 36, 14, "#8ea3b5", "#4d5a66", "#cfe6f5"),
+        "building_shop": building("building_shop", 18, 5, 10, "#d8cfc0", "#3f6d5a", "#a9d1e6"),
+        "building_warehouse": building("building_warehouse", 30, 9, 18, "#9a9e9f", "#5e6466", "#6d7b83"),
+        "tree": tree(),
+        "pine": pine(False),
+        "pine_snowy": pine(True),
+        "lamp": lamp(),
+        "barrier": barrier(),
+        "cone": cone(),
+        "hay_bale": hay_bale(),
+        "crate": crate(),
+        "container": container(),
+        "ramp": ramp(),
+        "fence": fence(),
+        "snowman": snowman(),
+        "checkpoint_gate": checkpoint_gate(),
+        "finish_gate": finish_gate(),
+        "coin": coin(),
+        "drift_zone": drift_zone(),
+        "point_gate": point_gate(),
+        "unlock_beacon": unlock_beacon(),
+    }

@@ -1,0 +1,342 @@
+"""Building blocks for the driving scenes: object entries, components, road networks and the
+pieces every driving scene shares (the car and its damage rig, coins, the camera, the HUD, the
+pause and wreck panels).
+
+Coordinates are metres: +X right (east), +Y up, +Z forward (north). A heading (yaw) is in degrees
+clockwise from +Z seen from above, so 90 faces +X.
+"""
+import json
+import math
+import os
+import random
+import re
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+CONTENT = os.path.join(ROOT, "content")
+
+# The cars of the garage catalogue, in its order; LoadItem must list them the same way.
+CARS = ["car_sprinter", "car_bulldog", "car_comet", "car_tundra",
+        "car_vortex", "car_mamba", "car_atlas", "car_phantom"]
+
+COIN_VALUE = 10  # coins one pickup adds to the total the garage spends
+
+
+def _registered_types():
+    """Component names registered by the program, read from its registration functions, so that
+    the scenes only name types the game knows (a missing one is a load error)."""
+    names = set()
+    for folder, _, files in os.walk(os.path.join(ROOT, "src")):
+        for f in files:
+            if f.endswith(".cpp"):
+                text = open(os.path.join(folder, f), encoding="utf-8").read()
+                names.update(re.findall(r'types\.add<[\w:]+>\("(\w+)"\)', text))
+    # Registration functions that nothing calls yet do not count.
+    engine = open(os.path.join(ROOT, "src/engine/engine_types.cpp"), encoding="utf-8").read()
+    if "register_render_types" not in engine:
+        names -= {"Camera", "Light", "Environment", "ParticleSystem"}
+    return names
+
+
+TYPES = _registered_types()
+
+
+def has_type(name):
+    return name in TYPES
+
+
+def has_template(name):
+    return os.path.exists(os.path.join(CONTENT, "templates", name + ".json"))
+
+
+def _materials():
+    try:
+        return set(json.load(open(os.path.join(CONTENT, "materials.json"), encoding="utf-8")))
+    except (OSError, ValueError):
+        return {"Default"}
+
+
+MATERIALS = _materials()
+
+
+def material(name):
+    """A surface material when content/materials.json has it, else the plain one tinted."""
+    return name if name in MATERIALS else "Default"
+
+
+# ---- entries --------------------------------------------------------------------------------
+
+def r(v):
+    """Rounds numbers so that the files stay small and stable."""
+    if isinstance(v, float):
+        v = round(v, 3)
+        return int(v) if v == int(v) else v
+    if isinstance(v, (list, tuple)):
+        return [r(x) for x in v]
+    return v
+
+
+def obj(name, pos=None, rot=None, scale=None, tag=None, shown=None, comps=None, kids=None,
+        template=None, set_=None):
+    o = {"name": name}
+    if template:
+        o["template"] = template
+    if tag:
+        o["tag"] = tag
+    if shown is not None:
+        o["shown"] = shown
+    if pos is not None:
+        o["position"] = r(list(pos))
+    if rot is not None and any(rot):
+        o["rotation"] = r(list(rot))
+    if scale is not None:
+        o["scale"] = r(list(scale))
+    if comps:
+        o["components"] = comps
+    if set_:
+        o["set"] = set_
+    if kids:
+        o["children"] = kids
+    return o
+
+
+def mesh(shape, tint, mat="Default", shadows=True):
+    c = {"type": "MeshRenderer", "mesh": shape, "material": material(mat), "tint": tint}
+    if not shadows:
+        c["cast_shadows"] = False
+    return c
+
+
+def box(size=None, center=None, trigger=False):
+    c = {"type": "BoxCollider"}
+    if size is not None:
+        c["size"] = r(list(size))
+    if center is not None:
+        c["center"] = r(list(center))
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+def part(name, shape, tint, pos, scale, rot=None, mat="Default", collide=False, shadows=True):
+    """A visible part; with COLLIDE a solid box of the same size."""
+    comps = [mesh(shape, tint, mat, shadows)]
+    if collide:
+        comps.append(box())
+    return obj(name, pos=pos, rot=rot, scale=scale, comps=comps)
+
+
+def light(kind, color, intensity, range_m=None, angle=None, shadows=None):
+    c = {"type": "Light", "kind": kind, "color": color, "intensity": intensity}
+    if range_m is not None:
+        c["range_m"] = range_m
+    if angle is not None:
+        c["spot_angle_deg"] = angle
+    if shadows is not None:
+        c["cast_shadows"] = shadows
+    return c
+
+
+def particles(kind, **over):
+    c = {"type": "ParticleSystem", "kind": kind}
+    c.update(over)
+    return c
+
+
+def label(text, size=40, color=None, align=None):
+    c = {"type": "Label", "text": text, "font_size": size}
+    if color:
+        c["color"] = color
+    if align:
+        c["align"] = align
+    return c
+
+
+def layout(anchor, pos=(0, 0), size=(100, 100)):
+    return {"type": "RectLayout", "anchor": anchor, "position": list(pos), "size": list(size)}
+
+
+def image(color, blocks=True, fill=None):
+    c = {"type": "Image", "color": color}
+    if not blocks:
+        c["blocks_pointer"] = False
+    if fill is not None:
+        c["fill_amount"] = fill
+    return c
+
+
+def action(target, component, op, arg=None):
+    a = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        a["arg"] = arg
+    return a
+
+
+def button(name, anchor, pos, size, color, text, actions, text_size=44, shown=None, extra=None):
+    comps = [layout(anchor, pos, size), image(color), {"type": "Button", "on_click": actions}]
+    if extra:
+        comps += extra
+    return obj(name, shown=shown, comps=comps,
+               kids=[obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label(text, text_size)])])
+
+
+def ui(name, anchor, pos, size, comps=None, kids=None, shown=None):
+    return obj(name, shown=shown, comps=[layout(anchor, pos, size)] + (comps or []), kids=kids)
+
+
+def yaw_vec(yaw):
+    a = math.radians(yaw)
+    return math.sin(a), math.cos(a)
+
+
+# ---- road networks --------------------------------------------------------------------------
+
+ROAD_W = 10.0     # metres, two lanes
+TILE = 60.0       # length of one straight road piece
+
+
+class Roads:
+    """Collects road segments and junctions, lays the tiles, and knows where spawn points, lamps
+    and the minimap's strips go."""
+
+    def __init__(self):
+        self.segments = []   # (x0, z0, x1, z1, width)
+        self.junctions = []  # (x, z, size)
+        self.objects = []
+
+    def straight(self, a, b, width=ROAD_W, trim_start=0.0, trim_end=0.0):
+        """A road from point A to point B (x, z); trims leave room for junction tiles."""
+        (x0, z0), (x1, z1) = a, b
+        dx, dz = x1 - x0, z1 - z0
+        length = math.hypot(dx, dz)
+        ux, uz = dx / length, dz / length
+        x0, z0 = x0 + ux * trim_start, z0 + uz * trim_start
+        x1, z1 = x1 - ux * trim_end, z1 - uz * trim_end
+        length -= trim_start + trim_end
+        yaw = math.degrees(math.atan2(ux, uz))
+        n = max(1, round(length / TILE))
+        piece = length / n
+        for i in range(n):
+            cx = x0 + ux * piece * (i + 0.5)
+            cz = z0 + uz * piece * (i + 0.5)
+            self.objects.append(obj("Road", template="road_straight", pos=(cx, 0, cz), rot=(0, yaw, 0),
+                                    scale=(width / ROAD_W, 1, piece / TILE)))
+        self.segments.append((x0, z0, x1, z1, width))
+
+    def grid_roads(self, xs, zs, width=ROAD_W):
+        """A street grid: roads along every X of XS and every Z of ZS, junction tiles where they
+        cross and at the corners."""
+        half = width / 2
+        for x in xs:
+            for z0, z1 in zip(zs, zs[1:]):
+                self.straight((x, z0), (x, z1), width, half, half)
+        for z in zs:
+            for x0, x1 in zip(xs, xs[1:]):
+                self.straight((x0, z), (x1, z), width, half, half)
+        for x in xs:
+            for z in zs:
+                self.junction((x, z), width)
+
+    def path(self, points, width=ROAD_W, closed=False):
+        """A road through POINTS with a junction tile at every bend."""
+        pts = list(points) + ([points[0]] if closed else [])
+        half = width / 2
+        for i, (a, b) in enumerate(zip(pts, pts[1:])):
+            first, last = i == 0 and not closed, i == len(pts) - 2 and not closed
+            self.straight(a, b, width, 0 if first else half, 0 if last else half)
+        bends = pts[1:-1] if not closed else pts[:-1]
+        for p in bends:
+            self.junction(p, width)
+
+    def junction(self, p, size=ROAD_W):
+        self.objects.append(obj("Junction", template="road_junction", pos=(p[0], 0, p[1]),
+                                scale=(size / ROAD_W, 1, size / ROAD_W)))
+        self.junctions.append((p[0], p[1], size))
+
+    def points_along(self, every, offset=0.0, side=0.0, skip_ends=15.0):
+        """Points every EVERY metres along the roads, SIDE metres right of the middle, with
+        their heading."""
+        out = []
+        for (x0, z0, x1, z1, _w) in self.segments:
+            length = math.hypot(x1 - x0, z1 - z0)
+            ux, uz = (x1 - x0) / length, (z1 - z0) / length
+            yaw = math.degrees(math.atan2(ux, uz))
+            d = skip_ends + offset
+            while d <= length - skip_ends:
+                out.append((x0 + ux * d + uz * side, z0 + uz * d - ux * side, yaw))
+                d += every
+        return out
+
+    def near_road(self, x, z, margin):
+        for (x0, z0, x1, z1, w) in self.segments:
+            if _dist_to_segment(x, z, x0, z0, x1, z1) < w / 2 + margin:
+                return True
+        for (jx, jz, s) in self.junctions:
+            if abs(x - jx) < s / 2 + margin and abs(z - jz) < s / 2 + margin:
+                return True
+        return False
+
+    def bounds(self):
+        xs = [v for s in self.segments for v in (s[0], s[2])]
+        zs = [v for s in self.segments for v in (s[1], s[3])]
+        return min(xs), min(zs), max(xs), max(zs)
+
+
+def _dist_to_segment(px, pz, x0, z0, x1, z1):
+    dx, dz = x1 - x0, z1 - z0
+    ll = dx * dx + dz * dz
+    t = 0 if ll == 0 else max(0, min(1, ((px - x0) * dx + (pz - z0) * dz) / ll))
+    return math.hypot(px - (x0 + t * dx), pz - (z0 + t * dz))
+
+
+def scatter(rng, count, area, roads, margin, taken, spacing):
+    """Up to COUNT points in AREA (x0, z0, x1, z1) away from roads and from each other."""
+    out = []
+    tries = 0
+    while len(out) < count and tries < count * 40:
+        tries += 1
+        x = rng.uniform(area[0], area[2])
+        z = rng.uniform(area[1], area[3])
+        if roads.near_road(x, z, margin):
+            continue
+        if any(math.hypot(x - tx, z - tz) < spacing for tx, tz in taken):
+            continue
+        taken.append((x, z))
+        out.append((x, z))
+    return out
+
+
+# ---- shared scene parts ---------------------------------------------------------------------
+
+class Scene:
+    """One driving scene being put together."""
+
+    def __init__(self, key, name, index, condition, grip, ambience):
+        self.key, self.name, self.index = key, name, index
+        self.condition = condition      # day, night, snow, rain
+        self.grip = grip
+        self.ambience = ambience
+        self.rng = random.Random(key)   # the same layout every time the tool runs
+        self.roads = Roads()
+        self.world = []      # ground, buildings, props
+        self.spawn_points = []
+        self.hud_extra = []  # checkpoint and drift labels, panels
+        self.panels = []
+        self.systems = []    # countdown, police, traffic
+        self.taken = []      # places already used by scattered things
+        self.map_bounds = None
+        self.map_marks = []   # (x, z, colour) dots on the minimap: checkpoints, the finish
+
+    @property
+    def night(self):
+        return self.condition == "night"
+
+    @property
+    def engine_off(self):
+        return self.index >= 7
+
+    def add(self, *entries):
+        self.world.extend(entries)
+
+    def coin_spawns(self, points):
+        for i, (x, z, yaw) in enumerate(points):
+            self.spawn_points.append(obj("SpawnPoint%d" % i, tag="SpawnPoint", pos=(x, 1.0, z), rot=(0, yaw, 0)))

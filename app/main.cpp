@@ -1,33 +1,69 @@
-// roadmere: the game's program. Reads the command line, picks the backends and starts the game.
+// roadmere: the game's program. Reads the command line, picks the backends and starts the game: in
+// a window when there is a display, else the demo drive played headless.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/input/input.h"
+#include "engine/render/environment.h"
+#include "engine/render/quality.h"
 #include "engine/scenario/scenario.h"
 #include "engine/scene/content.h"
+#include "engine/ui/widgets.h"
 #include "game/game_types.h"
+
+#ifdef RM_HAS_WINDOW
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include "engine/audio/sdl/sdl_audio.h"
+#include "engine/input/sdl/sdl_input.h"
+#include "engine/render/gles3/gl_renderer.h"
+#include "engine/render/gles3/gl_window.h"
+#include "engine/ui/ui_system.h"
+#endif
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_app.h"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+const Clock::time_point g_started = Clock::now();
 
 const char* kUsage =
     "usage: roadmere [options]\n"
+    "  (no options)       play in a window; without a display, play the demo drive headless\n"
     "  --headless         run without a window (no drawing, no sound)\n"
+    "  --window           use the window even for a scenario (needs a display)\n"
     "  --data-dir DIR     keep the settings store and the log in DIR\n"
     "                     (default: $ROADMERE_DATA_DIR, else $XDG_DATA_HOME/roadmere,\n"
     "                     else ~/.local/share/roadmere)\n"
     "  --content-dir DIR  read scenes and templates from DIR\n"
     "  --scene NAME       start in scene NAME instead of build index 0\n"
     "  --frames N         run N frames, then quit (headless: as fast as possible)\n"
-    "  --scenario FILE    play a scenario file headless and check it; without --data-dir a\n"
-    "                     fresh empty store in a temporary folder is used\n"
+    "  --scenario FILE    play a scenario file and check it (headless unless --window); without\n"
+    "                     --data-dir a fresh empty store in a temporary folder is used\n"
+    "  --demo             play the demo drive headless and print what happens\n"
+    "  --width W, --height H   window size in pixels (default 1280 x 720)\n"
+    "  --fullscreen       start fullscreen (F11 switches)\n"
+    "  --no-vsync         do not wait for the display between frames\n"
+    "  --screenshot FILE  save frame N (--screenshot-frame N, default 30) as a PNG, then quit\n"
+    "  --screenshot-dir DIR   where a scenario's 'screenshot NAME' commands save (default: .)\n"
+    "  --report-startup   print when the first frame has been drawn\n"
     "  --quiet            keep log lines out of the terminal (they still go to the log file)\n"
     "  --help             show this and quit\n";
 
@@ -36,16 +72,34 @@ void on_signal(int) { g_stop = 1; }
 
 struct Options {
     bool headless = false;
+    bool window = false;
+    bool demo = false;
     bool quiet = false;
     fs::path data_dir;
     fs::path content_dir;
     std::string scene;
     long long frames = -1;
     std::string scenario;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string screenshot;
+    long long screenshot_frame = 30;
+    fs::path screenshot_dir = ".";
+    bool report_startup = false;
+    bool any = false;  // some option was given
 };
+
+bool whole_number(const std::string& v, long long min, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(v.c_str(), &end, 10);
+    return !v.empty() && end && !*end && out >= min;
+}
 
 bool parse_args(int argc, char** argv, Options& o, std::string& error) {
     std::vector<std::string> a(argv + 1, argv + argc);
+    o.any = !a.empty();
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto value = [&](std::string& out) {
             if (i + 1 >= a.size()) {
@@ -55,12 +109,26 @@ bool parse_args(int argc, char** argv, Options& o, std::string& error) {
             out = a[++i];
             return true;
         };
+        auto number = [&](long long min, long long& out) {
+            std::string v;
+            if (!value(v)) return false;
+            if (!whole_number(v, min, out)) {
+                error = a[i - 1] + " needs a whole number of " + std::to_string(min) + " or more";
+                return false;
+            }
+            return true;
+        };
         std::string v;
+        long long n = 0;
         if (a[i] == "--help" || a[i] == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else if (a[i] == "--headless") {
             o.headless = true;
+        } else if (a[i] == "--window") {
+            o.window = true;
+        } else if (a[i] == "--demo") {
+            o.demo = true;
         } else if (a[i] == "--quiet") {
             o.quiet = true;
         } else if (a[i] == "--data-dir") {
@@ -72,36 +140,474 @@ bool parse_args(int argc, char** argv, Options& o, std::string& error) {
         } else if (a[i] == "--scene") {
             if (!value(o.scene)) return false;
         } else if (a[i] == "--frames") {
-            if (!value(v)) return false;
-            char* end = nullptr;
-            o.frames = std::strtoll(v.c_str(), &end, 10);
-            if (!end || *end || o.frames < 0) {
-                error = "--frames needs a whole number of 0 or more";
-                return false;
-            }
+            if (!number(0, o.frames)) return false;
         } else if (a[i] == "--scenario") {
             if (!value(o.scenario)) return false;
+        } else if (a[i] == "--width" || a[i] == "--height") {
+            if (!number(64, n)) return false;
+            (a[i - 1] == "--width" ? o.width : o.height) = static_cast<int>(std::min(n, 16384LL));
+        } else if (a[i] == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a[i] == "--no-vsync") {
+            o.vsync = false;
+        } else if (a[i] == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a[i] == "--screenshot-frame") {
+            if (!number(1, o.screenshot_frame)) return false;
+        } else if (a[i] == "--screenshot-dir") {
+            if (!value(v)) return false;
+            o.screenshot_dir = v;
+        } else if (a[i] == "--report-startup") {
+            o.report_startup = true;
         } else {
             error = "unknown option '" + a[i] + "' (see --help)";
             return false;
         }
     }
+    if (o.headless && o.window) {
+        error = "--headless and --window exclude each other";
+        return false;
+    }
     return true;
 }
 
-int run_scenario(rm::App& app, const std::string& file) {
+double ms_since_start() { return std::chrono::duration<double, std::milli>(Clock::now() - g_started).count(); }
+
+// Resident memory of this process in megabytes (0 where /proc is not there).
+double resident_mb() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+// Processor time this process has used, all its threads (the software renderer's among them).
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Commands every scenario may use beyond the runner's own: for the demo's printout, and to set
+// the quality level the way the options screen does.
+void add_program_commands(rm::ScenarioRunner& runner) {
+    runner.add_command("say", [](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        if (line.words.size() != 2) {
+            error = "say needs one quoted text";
+            return false;
+        }
+        r.print(line.words[1]);
+        return true;
+    });
+    // What a player sees of the interface: the texts on screen and the buttons to press.
+    runner.add_command("describe", [](rm::ScenarioRunner& r, const rm::ScenarioLine&, std::string&) {
+        std::string texts, buttons;
+        r.world().each_object(
+            [&](rm::SceneObject& o) {
+                if (auto* l = o.get_component<rm::Label>(); l && l->active() && !l->text.empty())
+                    texts += (texts.empty() ? "" : " | ") + l->text;
+                if (auto* b = o.get_component<rm::Button>(); b && b->active() && b->interactable)
+                    buttons += (buttons.empty() ? "" : ", ") + o.name();
+            },
+            false);
+        r.print("  on screen: " + (texts.empty() ? std::string("(no text)") : texts));
+        r.print("  buttons:   " + (buttons.empty() ? std::string("(none)") : buttons));
+        return true;
+    });
+    runner.add_command("quality", [](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        long long n = 0;
+        if (line.words.size() != 2 || !whole_number(line.words[1], 0, n) || n > 5) {
+            error = "quality needs a level from 0 to 5";
+            return false;
+        }
+        r.world().quality().set_level(static_cast<int>(n));
+        return true;
+    });
+    // The weather of the scene, as a mode menu's choice of conditions would set it.
+    runner.add_command("condition", [](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        if (line.words.size() != 2) {
+            error = "condition needs one of day, night, snow, rain";
+            return false;
+        }
+        auto* env = r.world().find_first<rm::Environment>();
+        if (!env) {
+            error = "the scene has no Environment";
+            return false;
+        }
+        env->set_condition(line.words[1]);
+        return true;
+    });
+    runner.add_command("expect value", [](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        if (line.words.size() != 4) {
+            error = "usage: expect value PATH V";
+            return false;
+        }
+        rm::SceneObject* o = r.object_at(line.words[2], error);
+        if (!o) return false;
+        auto* s = o->get_component<rm::Slider>();
+        if (!s) {
+            error = "'" + line.words[2] + "' is not a slider";
+            return false;
+        }
+        return rm::ScenarioRunner::float_matches(line.words[3], s->value(), error);
+    });
+    runner.add_command("memory", [](rm::ScenarioRunner& r, const rm::ScenarioLine&, std::string&) {
+        char line[96];
+        std::snprintf(line, sizeof line, "memory: %.1f MB resident", resident_mb());
+        r.print(line);
+        return true;
+    });
+}
+
+int run_scenario(rm::App& app, const std::string& file, const char* prefix,
+                 const std::function<void(rm::ScenarioRunner&)>& more_commands = {}) {
     rm::ScenarioRunner runner(app);
-    runner.print = [](const std::string& s) { std::printf("scenario: %s\n", s.c_str()); };
+    runner.print = [prefix](const std::string& s) {
+        std::printf("%s: %s\n", prefix, s.c_str());
+        std::fflush(stdout);
+    };
     rm::game::add_game_scenario_commands(runner);
+    add_program_commands(runner);
+    if (more_commands) more_commands(runner);
     std::string error;
     if (!runner.run_file(file, error)) {
         std::fflush(stdout);
-        std::fprintf(stderr, "scenario failed: %s\n", error.c_str());
+        std::fprintf(stderr, "%s failed: %s\n", prefix, error.c_str());
         return 1;
     }
-    std::printf("scenario: %s: %d checks passed\n", file.c_str(), runner.checks_passed());
+    std::printf("%s: %s: %d checks passed\n", prefix, file.c_str(), runner.checks_passed());
     return 0;
 }
+
+// A fresh data folder that goes away with the run (scenarios and the demo never touch the
+// player's own store).
+struct TempDataDir {
+    fs::path path;
+    bool make() {
+        std::string tmpl = (fs::temp_directory_path() / "roadmere-run-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return false;
+        path = tmpl;
+        return true;
+    }
+    ~TempDataDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+void run_headless_frames(rm::App& app, long long frames) {
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    const float dt = 1.0f / 60.0f;
+    const bool paced = frames < 0;
+    auto next = Clock::now();
+    for (long long f = 0; !g_stop && (frames < 0 || f < frames); ++f) {
+        app.frame(dt);
+        if (paced) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    }
+}
+
+#ifdef RM_HAS_WINDOW
+
+// Why there is no display to open a window on, or empty if there seems to be one.
+std::string why_no_display() {
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if (!(forced && *forced) && !(x && *x) && !(wl && *wl)) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("SDL cannot start its video: ") + SDL_GetError();
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // SDL falls back to drawing nowhere when it finds no display; that is no window for a player.
+    if ((driver == "offscreen" || driver == "dummy") && !(forced && *forced)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "SDL found no display (only its '" + driver + "' driver)";
+    }
+    return {};
+}
+
+// The game's window and everything that goes with it: drawing, sound, SDL input and the app's
+// background and foreground notifications.
+struct Windowed {
+    rm::GlWindow window;
+    rm::GlRenderer renderer;
+    rm::SdlAudio audio;
+    rm::SdlInput input;
+    rm::App* app = nullptr;
+    bool quit = false;
+    bool background = false;
+    bool minimised = false;
+    long long frames_drawn = 0;
+    std::string screenshot;  // saved with the next frame drawn
+    std::string screenshot_error;
+    bool screenshot_saved = false;
+    bool report_startup = false;
+
+    explicit Windowed(rm::Log& log) : renderer(log), audio(log) {}
+
+    bool open(const Options& o, std::string& error) {
+        rm::WindowOptions wo;
+        wo.width = o.width;
+        wo.height = o.height;
+        wo.fullscreen = o.fullscreen;
+        wo.vsync = o.vsync && o.scenario.empty();
+        if (!window.open(wo, error)) return false;
+        if (!renderer.init(window.sdl(), window.gl_context(), error)) return false;
+        audio.open();
+        return true;
+    }
+
+    // Every World the app makes is hooked up to the window.
+    void attach(rm::App& a) {
+        app = &a;
+        a.audio = &audio;
+        a.render = &renderer;
+        a.on_world_created = [this](rm::App& ap) {
+            rm::World& w = ap.world();
+            w.before_frame_hook = [this, &w] { pump(w); };
+            w.draw_hook = [this, &w] { draw(w); };
+            w.input().screen_px = window.drawable_px();
+        };
+        a.on_world_ending = [this](rm::App&) { audio.forget_all(); };
+    }
+
+    void pump(rm::World& w) {
+        const rm::WindowHappenings h = input.pump(w.input(), window.sdl());
+        quit = quit || h.quit;
+        if (h.toggle_fullscreen) window.toggle_fullscreen();
+        if (h.minimised != minimised) {
+            minimised = h.minimised;
+            audio.set_paused(minimised);
+        }
+#ifndef __EMSCRIPTEN__  // in a browser the page's visibility is the pause notification (platform/web)
+        if (h.background != background) {
+            background = h.background;
+            w.log().info(background ? "APP: to the background" : "APP: back in the foreground");
+            app->pause(background);
+        }
+#endif
+        input.read_gamepad(w.input());
+        input.want_text(w.ui().focused_field() != nullptr);
+    }
+
+    void draw(rm::World& w) {
+        audio.sync(w);
+        if (minimised) return;
+        renderer.set_screen(window.drawable_px());
+        renderer.draw(w);
+        if (!screenshot.empty()) {
+            screenshot_saved = window.save_png(screenshot, screenshot_error);
+            screenshot.clear();
+        }
+        window.present();
+        if (++frames_drawn == 1 && report_startup) {
+            std::printf("roadmere: first frame of '%s' drawn %.0f ms after start\n", w.active_scene().name.c_str(),
+                        ms_since_start());
+            std::fflush(stdout);
+        }
+    }
+};
+
+void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::path& dir) {
+    runner.add_command("screenshot", [&win, dir](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        if (line.words.size() != 2) {
+            error = "screenshot needs a name";
+            return false;
+        }
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        win.screenshot = (dir / (line.words[1] + ".png")).string();
+        const std::string file = win.screenshot;
+        r.run_frames(1);
+        if (!win.screenshot_saved) {
+            error = win.screenshot_error.empty() ? "nothing was drawn" : win.screenshot_error;
+            return false;
+        }
+        r.print("screenshot " + file);
+        return true;
+    });
+    runner.add_command("window", [&win](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        long long w = 0, h = 0;
+        if (line.words.size() != 3 || !whole_number(line.words[1], 64, w) || !whole_number(line.words[2], 64, h)) {
+            error = "window needs a width and a height in pixels";
+            return false;
+        }
+        SDL_SetWindowSize(win.window.sdl(), static_cast<int>(w), static_cast<int>(h));
+        r.run_frames(2);
+        return true;
+    });
+    // SDL events as the window system would send them, so that a run under Xvfb goes through the
+    // same way in as a player's mouse, finger and keyboard.
+    runner.add_command("sdl", [&win](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        SDL_Event e{};
+        const Uint32 id = SDL_GetWindowID(win.window.sdl());
+        auto xy = [&](std::size_t at, float& x, float& y) {
+            return w.size() > at + 1 && rm::ScenarioRunner::parse_float(w[at], x) &&
+                   rm::ScenarioRunner::parse_float(w[at + 1], y);
+        };
+        float x = 0, y = 0;
+        const std::string kind = w.size() > 1 ? w[1] : "";
+        const std::string act = w.size() > 2 ? w[2] : "";
+        if (kind == "mouse" && xy(3, x, y)) {
+            if (act == "move") {
+                e.type = SDL_MOUSEMOTION;
+                e.motion.windowID = id;
+                e.motion.x = static_cast<Sint32>(x);
+                e.motion.y = static_cast<Sint32>(y);
+            } else {
+                e.type = act == "down" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                e.button.windowID = id;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = static_cast<Sint32>(x);
+                e.button.y = static_cast<Sint32>(y);
+            }
+        } else if (kind == "finger" && xy(3, x, y)) {
+            const rm::Vec2 px = win.window.drawable_px();
+            e.type = act == "down" ? SDL_FINGERDOWN : act == "move" ? SDL_FINGERMOTION : SDL_FINGERUP;
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = 1;
+            e.tfinger.x = x / px.x;
+            e.tfinger.y = y / px.y;
+        } else if (kind == "key" && w.size() == 4) {
+            std::string name = w[2];
+            std::replace(name.begin(), name.end(), '_', ' ');
+            e.type = w[3] == "up" ? SDL_KEYUP : SDL_KEYDOWN;
+            e.key.windowID = id;
+            e.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
+            if (e.key.keysym.scancode == SDL_SCANCODE_UNKNOWN) {
+                error = "no key named '" + w[2] + "'";
+                return false;
+            }
+        } else if (kind == "text" && w.size() == 3 && w[2].size() < sizeof(e.text.text)) {
+            e.type = SDL_TEXTINPUT;
+            e.text.windowID = id;
+            std::copy(w[2].begin(), w[2].end(), e.text.text);
+        } else if (kind == "window" && w.size() == 3) {
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = id;
+            if (act == "minimise") e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            else if (act == "restore") e.window.event = SDL_WINDOWEVENT_RESTORED;
+            else if (act == "blur") e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            else if (act == "focus") e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            else e.type = 0;
+        }
+        if (!e.type) {
+            error = "usage: sdl mouse|finger down|move|up X Y | sdl key NAME down|up | sdl text \"TEXT\" | "
+                    "sdl window minimise|restore|blur|focus";
+            return false;
+        }
+        SDL_PushEvent(&e);
+        r.run_frames(1);
+        return true;
+    });
+    // What the last frame was drawn with: the 3D scene's pixels, antialiasing samples and the
+    // shadow map's size (0: none), as the quality level set them.
+    runner.add_command("expect render", [&win](rm::ScenarioRunner&, const rm::ScenarioLine& line, std::string& error) {
+        if (line.words.size() != 5) {
+            error = "usage: expect render WxH MSAA SHADOW_PX";
+            return false;
+        }
+        const auto& st = win.renderer.stats();
+        const std::string found = std::to_string(st.target_w) + "x" + std::to_string(st.target_h) + " " +
+                                  std::to_string(st.msaa) + " " + std::to_string(st.shadow_px);
+        const std::string wanted = line.words[2] + " " + line.words[3] + " " + line.words[4];
+        if (found == wanted) return true;
+        error = "expected render " + wanted + ", found " + found;
+        return false;
+    });
+    // Frames per second over N drawn frames, with the quality level's settings.
+    runner.add_command("fps", [&win](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        long long n = 0;
+        if (line.words.size() != 2 || !whole_number(line.words[1], 1, n)) {
+            error = "fps needs a number of frames";
+            return false;
+        }
+        const double cpu0 = cpu_seconds();
+        const auto t0 = Clock::now();
+        r.run_frames(static_cast<int>(n));
+        glFinish();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu_ms = (cpu_seconds() - cpu0) * 1000.0 / static_cast<double>(n);
+        const auto& st = win.renderer.stats();
+        const auto& q = r.world().quality();
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "fps: %.1f at quality %d (%s): scene %dx%d, msaa %d, shadows %d px, %d meshes, %d draws, "
+                      "%d particles; %.1f ms of processor time a frame, all threads",
+                      static_cast<double>(n) / s, q.level(), q.current().name.c_str(), st.target_w, st.target_h, st.msaa,
+                      st.shadow_px, st.meshes, st.draw_calls, st.particles, cpu_ms);
+        r.print(text);
+        return true;
+    });
+}
+
+int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
+    std::string error;
+    win.attach(app);
+    win.report_startup = opt.report_startup;
+#ifdef __EMSCRIPTEN__
+    return rm::platform::web::run(app, error);  // the page runs the frames from here on
+#endif
+    if (!app.start(error)) {
+        std::fprintf(stderr, "roadmere: cannot start: %s\n", error.c_str());
+        return 1;
+    }
+    if (!opt.scenario.empty())
+        return run_scenario(app, opt.scenario, "scenario",
+                            [&](rm::ScenarioRunner& r) { add_window_commands(r, win, opt.screenshot_dir); });
+
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    auto last = Clock::now();
+    const auto frame_time = std::chrono::microseconds(16667);
+    auto next = last + frame_time;
+    const long long shot_at = opt.screenshot.empty() ? -1 : opt.screenshot_frame;
+    for (long long f = 0; !win.quit && !g_stop; ++f) {
+        if (opt.frames >= 0 && f >= opt.frames) break;
+        if (win.minimised) {
+            // Nothing to draw and nobody to play for: wait for the window to come back.
+            SDL_WaitEventTimeout(nullptr, 100);
+            win.pump(app.world());
+            last = Clock::now();
+            next = last + frame_time;
+            continue;
+        }
+        const auto now = Clock::now();
+        // A long stall (a scene load, a dragged window) is not played as one huge step.
+        const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+        last = now;
+        if (f + 1 == shot_at) win.screenshot = opt.screenshot;
+        app.frame(f == 0 ? 1.0f / 60.0f : dt);
+        if (f + 1 == shot_at) {
+            if (!win.screenshot_saved) {
+                std::fprintf(stderr, "roadmere: screenshot: %s\n", win.screenshot_error.c_str());
+                return 1;
+            }
+            std::printf("roadmere: saved frame %lld as %s\n", shot_at, opt.screenshot.c_str());
+            break;
+        }
+        if (!win.window.paced() && opt.vsync) {
+            std::this_thread::sleep_until(next);
+            next = std::max(next + frame_time, Clock::now());
+        }
+    }
+    return 0;
+}
+
+#endif  // RM_HAS_WINDOW
 
 }  // namespace
 
@@ -112,56 +618,78 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "roadmere: %s\n", error.c_str());
         return 2;
     }
-    if (!opt.scenario.empty()) opt.headless = true;
 
-    fs::path temp_dir;
+    // Where the game goes: a window if there is a display (and one was not declined), else the
+    // headless game; with no options and no display that is the demo drive.
+    bool windowed = !opt.headless && !opt.demo && (opt.scenario.empty() || opt.window);
+    std::string no_display;
+#ifdef RM_HAS_WINDOW
+    if (windowed) no_display = why_no_display();
+#else
+    if (windowed) no_display = "this build has no window (configured with RM_WINDOW=OFF)";
+#endif
+    if (windowed && !no_display.empty()) {
+        windowed = false;
+        if (opt.window || !opt.screenshot.empty()) {
+            std::fprintf(stderr, "roadmere: cannot open a window: %s\n", no_display.c_str());
+            return 1;
+        }
+        const bool demo = opt.scene.empty() && opt.frames < 0;
+        std::fprintf(stderr, "roadmere: no window: %s; %s\n", no_display.c_str(),
+                     demo ? "playing the demo drive headless instead" : "running headless");
+        if (demo) opt.demo = true;
+    }
+
+    const fs::path content = rm::ContentLibrary::locate(opt.content_dir, argv[0]);
+    TempDataDir temp;
     rm::AppOptions ao;
     if (!opt.data_dir.empty()) {
         ao.data_dir = opt.data_dir;
-    } else if (!opt.scenario.empty()) {
-        // A scenario starts from an empty store unless told otherwise.
-        std::string tmpl = (fs::temp_directory_path() / "roadmere-scenario-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
+    } else if (!opt.scenario.empty() || opt.demo) {
+        if (!temp.make()) {
             std::fprintf(stderr, "roadmere: cannot make a temporary data folder\n");
             return 1;
         }
-        temp_dir = ao.data_dir = tmpl;
+        ao.data_dir = temp.path;
     } else {
         ao.data_dir = rm::default_data_dir();
     }
-    ao.content_dir = rm::ContentLibrary::locate(opt.content_dir, argv[0]);
+    ao.content_dir = content;
     ao.start_scene = opt.scene;
-    ao.echo_log = !opt.quiet && opt.scenario.empty();
+    // The demo prints what happens itself; scenario runs keep the log for their checks.
+    ao.echo_log = !opt.quiet && opt.scenario.empty() && !opt.demo;
 
     int rc = 0;
     {
         rm::App app(ao, rm::game::register_game_types);
+#ifdef RM_HAS_WINDOW
+        std::unique_ptr<Windowed> win;
+        if (windowed) {
+            win = std::make_unique<Windowed>(app.log());
+            if (!win->open(opt, error)) {
+                std::fprintf(stderr, "roadmere: cannot open a window: %s\n", error.c_str());
+                return 1;
+            }
+            rc = run_windowed(opt, *win, app);
+            app.shutdown();
+            win.reset();
+            SDL_Quit();
+            return rc;
+        }
+#endif
         if (!app.start(error)) {
             std::fprintf(stderr, "roadmere: cannot start: %s\n", error.c_str());
             rc = 1;
+        } else if (opt.demo) {
+            const fs::path drive = content / "demo" / "drive.scn";
+            std::printf("demo: the road of a typical drive, played headless (%s)\n", drive.string().c_str());
+            rc = run_scenario(app, drive.string(), "demo");
         } else if (!opt.scenario.empty()) {
-            rc = run_scenario(app, opt.scenario);
+            rc = run_scenario(app, opt.scenario, "scenario");
         } else {
-            if (!opt.headless)
-                std::fprintf(stderr, "roadmere: this build has no window yet; running headless\n");
-            std::signal(SIGINT, on_signal);
-            std::signal(SIGTERM, on_signal);
-            const float dt = 1.0f / 60.0f;
-            const bool paced = opt.frames < 0;
-            auto next = std::chrono::steady_clock::now();
-            for (long long f = 0; !g_stop && (opt.frames < 0 || f < opt.frames); ++f) {
-                app.frame(dt);
-                if (paced) {
-                    next += std::chrono::microseconds(16667);
-                    std::this_thread::sleep_until(next);
-                }
-            }
+            run_headless_frames(app, opt.frames);
         }
         app.shutdown();
-    }
-    if (!temp_dir.empty()) {
-        std::error_code ec;
-        fs::remove_all(temp_dir, ec);
     }
     return rc;
 }

@@ -4,6 +4,7 @@
 #include "engine/core/animator.h"
 #include "engine/physics/physics_types.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_types.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/widgets.h"
 
@@ -22,6 +23,7 @@ void register_engine_types(TypeRegistry& types) {
     types.add<MeshRenderer>("MeshRenderer");
     types.add<Animator>("Animator");
     register_physics_types(types);
+    register_render_types(types);
 }
 
 }  // namespace rm

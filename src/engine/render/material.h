@@ -4,6 +4,10 @@
 // for a copy of its own. Shared materials come from content/materials.json:
 //   { "CarPaint": { "colors": { "_Color": [1, 0, 0, 1] }, "floats": { "_Glossiness": 0.5,
 //     "_Metallic": 0.2 }, "offsets": { "_MainTex": [0, 0] }, "texture": "checker" } }
+// What the shader reads: _Color (rgba; alpha below 1 draws see-through, like glass),
+// _EmissionColor (rgb that glows without light: lamps, light lenses), _Glossiness and _Metallic
+// (0..1), the texture (a generated one, textures.h) shifted by the _MainTex offset, and _Tiling
+// (texture repeats per metre of the object's size; 0 or absent: once across each face).
 #include <map>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/core/world.h"
 #include "engine/scene/type_registry.h"
 
 namespace rm {
@@ -9,6 +10,20 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("material", &MeshRenderer::shared).optional();
     t.field("tint", &MeshRenderer::tint);
     t.field("cast_shadows", &MeshRenderer::cast_shadows);
+}
+
+void MeshRenderer::on_create() {
+    MeshShape s;
+    if (!mesh_shape_from_name(mesh, s))
+        world().log().warning("RENDER: unknown mesh '" + mesh + "' on '" + object().path() + "'; drawn as a box");
+}
+
+MeshShape MeshRenderer::shape() const {
+    if (mesh != resolved_name_) {
+        resolved_name_ = mesh;
+        if (!mesh_shape_from_name(mesh, resolved_)) resolved_ = MeshShape::box;
+    }
+    return resolved_;
 }
 
 Material& MeshRenderer::own_material() {

@@ -1,11 +1,14 @@
 #pragma once
-// Draws a mesh with a material. The mesh is a built-in shape (box, cylinder, sphere, plane, ramp,
-// capsule), sized by the object's scale; the material is shared unless material() made a copy.
+// Draws a mesh with a material. The mesh is a built-in shape (box, plane, quad, cylinder, cone,
+// sphere, capsule, ramp, torus; see mesh_shapes.h), sized by the object's scale; bigger things (a
+// car, a lamp, a gate) are objects with a renderer each under one parent, as templates describe
+// them. The material is shared unless own_material() made a copy.
 #include <memory>
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_shapes.h"
 
 namespace rm {
 
@@ -19,6 +22,7 @@ public:
     Color tint{1, 1, 1, 1};   // multiplies the material colour, for one-off parts
     bool cast_shadows = true;
     static void describe(TypeBuilder<MeshRenderer>& t);
+    void on_create() override;
 
     // The material this renderer draws with.
     Material* material_in_use() const { return own_ ? own_.get() : shared.material.get(); }
@@ -27,8 +31,14 @@ public:
     Material* shared_material() const { return shared.material.get(); }
     void set_shared_material(std::shared_ptr<Material> m) { shared.material = std::move(m); own_.reset(); }
 
+    // The shape MESH names (a box for a name that is none; said once in the log when created).
+    MeshShape shape() const;
+
 private:
     std::shared_ptr<Material> own_;
+    // The shape of the last name looked at, so that a mesh changed by code is noticed cheaply.
+    mutable std::string resolved_name_;
+    mutable MeshShape resolved_ = MeshShape::box;
 };
 
 }  // namespace rm

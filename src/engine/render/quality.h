@@ -11,7 +11,7 @@ struct QualityLevel {
     float resolution_scale;   // fraction of the window's pixels drawn
     int shadow_map_px;        // 0: no shadows
     int msaa_samples;         // 0: no antialiasing
-    int particle_budget;      // most particles alive at once
+    int particle_budget;      // most particles one particle system (or the weather) keeps alive
     float draw_distance_m;    // objects further than this are not drawn
 };
 

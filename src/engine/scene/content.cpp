@@ -35,6 +35,10 @@ const nlohmann::json* ContentLibrary::json(std::string_view relative, std::strin
     } catch (const nlohmann::json::parse_error& e) {
         error = "[" + std::string(relative) + "] malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
         return nullptr;
+    } catch (const nlohmann::json::exception& e) {
+        // Well-formed text the parser still refuses, such as a number beyond a double (1e400).
+        error = "[" + std::string(relative) + "] unreadable JSON: " + e.what();
+        return nullptr;
     }
     auto* out = j.get();
     cache_.emplace(std::string(relative), std::move(j));

@@ -86,11 +86,12 @@ public:
                 return nullptr;
             }
         }
-        std::string name = j.value("name", std::string());
+        // The type is checked before the value is taken: json::value() throws on a name of another type.
         if (j.contains("name") && !j["name"].is_string()) {
             failed(s, parent, "\"name\" must be a text");
             return nullptr;
         }
+        std::string name = j.value("name", std::string());
         SceneObject* obj = nullptr;
         if (j.contains("template") && !is_template_root) {
             if (!j["template"].is_string()) {
@@ -141,6 +142,15 @@ public:
         const Json* tj = world.content().template_json(tname, err);
         if (!tj) {
             failed(outer, parent, "template '" + tname + "': " + err);
+            return nullptr;
+        }
+        // Checked here, before the root is made from the entry's name (which may be of any type).
+        if (!tj->is_object()) {
+            failed(outer, parent, "template '" + tname + "': a template file must hold one object entry");
+            return nullptr;
+        }
+        if (tj->contains("name") && !(*tj)["name"].is_string()) {
+            failed(outer, parent, "template '" + tname + "': \"name\" must be a text");
             return nullptr;
         }
         SceneObject& root = world.create_object(tj->value("name", tname));

@@ -1,0 +1,47 @@
+#pragma once
+// The game's sounds, made by the game itself when it starts (nothing is downloaded or read from
+// disk): mono clips at one sample rate.
+//
+//   music      a 16-second loop: bass, chords, an arpeggio and drums, 120 beats a minute
+//   engine     a loopable engine hum; a source's pitch follows the revs (1 is a fast idle)
+//   skid       loopable tyre squeal
+//   coin       a two-note chime
+//   click      a short button tick
+//   alarm      a loopable two-tone siren
+//   explosion  a boom with a rumbling tail
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rm {
+
+struct Clip {
+    std::string name;
+    int rate_hz = 22050;
+    std::vector<float> samples;  // -1..1
+    double seconds() const { return rate_hz > 0 ? static_cast<double>(samples.size()) / rate_hz : 0; }
+};
+
+class ClipBank {
+public:
+    // Every clip of the game at RATE_HZ.
+    static std::unique_ptr<ClipBank> generate(int rate_hz = 22050);
+    const Clip* find(std::string_view name) const;
+    const std::vector<Clip>& clips() const { return clips_; }
+    static const std::vector<std::string>& names();
+
+private:
+    std::vector<Clip> clips_;
+};
+
+// Each clip on its own, for tests and tools.
+Clip make_music_clip(int rate_hz);
+Clip make_engine_clip(int rate_hz);
+Clip make_skid_clip(int rate_hz);
+Clip make_coin_clip(int rate_hz);
+Clip make_click_clip(int rate_hz);
+Clip make_alarm_clip(int rate_hz);
+Clip make_explosion_clip(int rate_hz);
+
+}  // namespace rm

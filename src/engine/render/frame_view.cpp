@@ -1,0 +1,224 @@
+#include "engine/render/frame_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+#include "engine/render/quality.h"
+#include "engine/ui/widgets.h"
+
+namespace rm {
+
+namespace {
+
+const Material& plain_material() {
+    static const Material m = [] {
+        Material d;
+        d.name = "(none)";
+        d.set_color("_Color", {0.8f, 0.8f, 0.8f, 1});
+        d.set_float("_Glossiness", 0.3f);
+        return d;
+    }();
+    return m;
+}
+
+// Radius of each built-in shape at scale 1, worked out once.
+float shape_radius(MeshShape s) {
+    static const std::array<float, kMeshShapeCount> radii = [] {
+        std::array<float, kMeshShapeCount> r{};
+        for (int i = 0; i < kMeshShapeCount; ++i) r[i] = build_mesh_shape(static_cast<MeshShape>(i)).bounding_radius;
+        return r;
+    }();
+    return radii[static_cast<int>(s)];
+}
+
+struct Gather {
+    FrameView& out;
+    std::vector<Camera*> cameras;
+    std::vector<const Light*> scene_lights;
+    std::vector<Mat4> light_matrices;
+    const Environment* environment = nullptr;
+
+    void walk(const SceneObject& o, const Mat4& parent) {
+        if (!o.shown() || o.destroy_pending()) return;
+        const Mat4 m = parent * glm::translate(Mat4(1), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
+                       glm::scale(Mat4(1), o.local_scale());
+        for (const auto& c : o.components()) {
+            Component* comp = c.get();
+            if (!comp->active()) continue;
+            if (auto* r = dynamic_cast<MeshRenderer*>(comp)) add_mesh(*r, m);
+            else if (auto* l = dynamic_cast<Light*>(comp)) {
+                scene_lights.push_back(l);
+                light_matrices.push_back(m);
+            } else if (auto* cam = dynamic_cast<Camera*>(comp)) cameras.push_back(cam);
+            else if (auto* t = dynamic_cast<Text3D*>(comp)) {
+                if (!t->text.empty()) out.texts.push_back({t, m});
+            } else if (auto* p = dynamic_cast<ParticleSystem*>(comp)) {
+                if (p->field().size()) out.particles.push_back({&p->field().particles(), &p->look()});
+            } else if (auto* e = dynamic_cast<Environment*>(comp)) environment = e;
+        }
+        for (const SceneObject* ch : o.children()) walk(*ch, m);
+    }
+
+    void add_mesh(const MeshRenderer& r, const Mat4& m) {
+        DrawItem d;
+        d.shape = r.shape();
+        const Material* mat = r.material_in_use();
+        d.material = mat ? mat : &plain_material();
+        d.model = m;
+        d.tint = r.tint.vec();
+        const float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        d.center = Vec3(m[3]);
+        d.radius_m = shape_radius(d.shape) * s;
+        d.cast_shadows = r.cast_shadows;
+        d.transparent = d.material->color("_Color").a * d.tint.a < 0.995f;
+        out.items.push_back(d);
+    }
+};
+
+float light_reach(const LightItem& l, const DrawItem& d) {
+    const float gap = std::max(0.0f, glm::length(l.position - d.center) - d.radius_m);
+    if (gap >= l.range_m) return 0;
+    const float k = 1 - gap / l.range_m;
+    return (l.color.r + l.color.g + l.color.b) * k * k;
+}
+
+}  // namespace
+
+std::array<Vec4, 6> frustum_planes(const Mat4& m) {
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    std::array<Vec4, 6> p = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (Vec4& v : p) v /= std::max(1e-8f, glm::length(Vec3(v)));
+    return p;
+}
+
+bool sphere_in_frustum(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+void build_frame_view(const World& world, float aspect, const QualityLevel& quality, FrameView& out) {
+    out.items.clear();
+    out.lights.clear();
+    out.particles.clear();
+    out.texts.clear();
+    out.culled = 0;
+    out.has_camera = false;
+
+    Gather g{out, {}, {}, {}, nullptr};
+    for (const SceneObject* root : world.roots()) g.walk(*root, Mat4(1));
+
+    // The camera: highest priority, the last one in tree order among equals.
+    Camera* cam = nullptr;
+    for (Camera* c : g.cameras)
+        if (!cam || c->priority >= cam->priority) cam = c;
+
+    out.has_environment = g.environment != nullptr;
+    out.look = EnvironmentLook{};
+    if (g.environment) {
+        out.look = g.environment->look();
+        if (!g.environment->weather().particles().empty())
+            out.particles.push_back({&g.environment->weather().particles(), &g.environment->weather_look()});
+    }
+    out.sun_direction = out.look.sun_direction();
+    out.sun_color = Vec3(out.look.sun.r, out.look.sun.g, out.look.sun.b) * out.look.sun_intensity;
+    out.sun_shadows = true;
+
+    if (!cam) {
+        out.culled = static_cast<int>(out.items.size());
+        out.items.clear();
+        return;
+    }
+    out.has_camera = true;
+    out.draw_distance_m = quality.draw_distance_m;
+    out.camera_position = cam->object().position();
+    out.camera_forward = cam->object().forward();
+    out.near_m = cam->near_m;
+    out.far_m = std::min(cam->far_m, quality.draw_distance_m);
+    out.fov_deg = cam->fov_deg;
+    out.view = cam->view();
+    out.projection = cam->projection(aspect, quality.draw_distance_m);
+    out.view_projection = out.projection * out.view;
+    const auto planes = frustum_planes(out.view_projection);
+
+    // Meshes: beyond the draw distance they go; out of view they stay only to cast shadows.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.items.size(); ++i) {
+        DrawItem d = out.items[i];
+        d.distance_m = glm::length(d.center - out.camera_position);
+        if (d.distance_m - d.radius_m > quality.draw_distance_m) {
+            ++out.culled;
+            continue;
+        }
+        d.visible = sphere_in_frustum(planes, d.center, d.radius_m);
+        if (!d.visible) {
+            ++out.culled;
+            if (!d.cast_shadows || d.transparent) continue;
+        }
+        out.items[kept++] = d;
+    }
+    out.items.resize(kept);
+
+    // Lights: the last shown directional light is the sun; point and spot lights in view, nearest
+    // first.
+    for (std::size_t i = 0; i < g.scene_lights.size(); ++i) {
+        const Light& l = *g.scene_lights[i];
+        const Mat4& m = g.light_matrices[i];
+        const Vec3 color = Vec3(l.color.r, l.color.g, l.color.b) * l.intensity;
+        const Vec3 forward = glm::normalize(Vec3(m[2]));
+        if (l.kind_value() == Light::Kind::directional) {
+            out.sun_direction = -forward;
+            out.sun_color = color;
+            out.sun_shadows = l.cast_shadows;
+            continue;
+        }
+        LightItem li;
+        li.kind = l.kind_value();
+        li.position = Vec3(m[3]);
+        li.direction = forward;
+        li.color = color;
+        li.range_m = std::max(0.01f, l.range_m);
+        if (li.kind == Light::Kind::spot) {
+            const float half = glm::radians(std::clamp(l.spot_angle_deg, 1.0f, 179.0f)) * 0.5f;
+            li.cos_outer = std::cos(half);
+            li.cos_inner = std::cos(half * 0.75f);
+        }
+        if (glm::length(li.position - out.camera_position) - li.range_m > quality.draw_distance_m) continue;
+        if (!sphere_in_frustum(planes, li.position, li.range_m)) continue;
+        out.lights.push_back(li);
+    }
+    std::sort(out.lights.begin(), out.lights.end(), [&](const LightItem& a, const LightItem& b) {
+        return glm::length(a.position - out.camera_position) < glm::length(b.position - out.camera_position);
+    });
+    if (out.lights.size() > kMaxSceneLights) out.lights.resize(kMaxSceneLights);
+
+    // Each visible mesh takes the lights that reach it most.
+    for (DrawItem& d : out.items) {
+        if (!d.visible) continue;
+        std::array<float, kLightsPerItem> best{};
+        for (std::size_t li = 0; li < out.lights.size(); ++li) {
+            const float w = light_reach(out.lights[li], d);
+            if (w <= 0) continue;
+            for (int k = 0; k < kLightsPerItem; ++k)
+                if (d.lights[k] < 0 || w > best[k]) {
+                    for (int s = kLightsPerItem - 1; s > k; --s) {
+                        d.lights[s] = d.lights[s - 1];
+                        best[s] = best[s - 1];
+                    }
+                    d.lights[k] = static_cast<std::int8_t>(li);
+                    best[k] = w;
+                    break;
+                }
+        }
+    }
+}
+
+}  // namespace rm

@@ -1,0 +1,690 @@
+#include "engine/render/gles3/gl_renderer.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/gles3/gl_shaders.h"
+#include "engine/render/material.h"
+#include "engine/render/particles.h"
+#include "engine/render/quality.h"
+#include "engine/render/textures.h"
+#include "engine/ui/widgets.h"
+
+namespace rm {
+
+namespace {
+
+constexpr int kInstanceFloats = 24;  // model matrix, tint, light indices
+constexpr int kParticleFloats = 11;  // position and size, colour, velocity
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// How far around the camera the sun's shadows reach, for a shadow map of PX pixels.
+float shadow_reach_m(int px) { return px <= 1024 ? 40.0f : px <= 2048 ? 60.0f : 80.0f; }
+
+}  // namespace
+
+GlRenderer::~GlRenderer() { shutdown(); }
+
+bool GlRenderer::init(SDL_Window* window, void* gl_context, std::string& error) {
+    struct P {
+        GLuint* out;
+        const char* vs;
+        const char* fs;
+        const char* name;
+    };
+    for (const P& p : {P{&shadow_program_, gl::kShadowVertex, gl::kShadowFragment, "shadow"},
+                       P{&sky_program_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
+                       P{&particle_program_, gl::kParticleVertex, gl::kParticleFragment, "particle"},
+                       P{&text_program_, gl::kTextVertex, gl::kTextFragment, "text"}}) {
+        *p.out = gl::build_program(p.vs, p.fs, error);
+        if (!*p.out) {
+            error = std::string("the ") + p.name + " program: " + error;
+            return false;
+        }
+    }
+    // The plain mesh program is built now, so that a broken driver is found at start-up; the
+    // other variants when a frame first needs them.
+    if (!use_mesh_program(0)) {
+        error = "the mesh program does not build (see the log)";
+        return false;
+    }
+    glGenBuffers(1, &instance_vbo_);
+    make_meshes();
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &particle_vao_);
+    glGenBuffers(1, &particle_vbo_);
+    glGenVertexArrays(1, &text_vao_);
+    glGenBuffers(1, &text_vbo_);
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
+
+    if (!painter_.init(window, gl_context, error)) return false;
+    ready_ = true;
+    return true;
+}
+
+void GlRenderer::shutdown() {
+    if (!ready_) return;
+    painter_.shutdown();
+    release_targets();
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    shadow_fbo_ = shadow_tex_ = 0;
+    for (Mesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        m = {};
+    }
+    for (auto& [name, t] : textures_)
+        if (t) glDeleteTextures(1, &t);
+    textures_.clear();
+    glDeleteTextures(1, &white_);
+    GLuint buffers[] = {instance_vbo_, particle_vbo_, text_vbo_};
+    glDeleteBuffers(3, buffers);
+    GLuint vaos[] = {particle_vao_, text_vao_};
+    glDeleteVertexArrays(2, vaos);
+    for (MeshProgram& p : mesh_programs_) {
+        if (p.id) glDeleteProgram(p.id);
+        p = {};
+    }
+    for (GLuint p : {shadow_program_, sky_program_, particle_program_, text_program_}) glDeleteProgram(p);
+    ready_ = false;
+}
+
+void GlRenderer::make_meshes() {
+    for (int i = 0; i < kMeshShapeCount; ++i) {
+        const MeshData d = build_mesh_shape(static_cast<MeshShape>(i));
+        Mesh& m = meshes_[i];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint16_t)),
+                     d.indices.data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+        auto attr = [&](GLuint slot, int n, std::size_t offset) {
+            glEnableVertexAttribArray(slot);
+            glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        };
+        attr(gl::kPosition, 3, offsetof(MeshVertex, position));
+        attr(gl::kNormal, 3, offsetof(MeshVertex, normal));
+        attr(gl::kUv, 2, offsetof(MeshVertex, uv));
+        attr(gl::kUvMetres, 2, offsetof(MeshVertex, uv_m));
+        attr(gl::kUvAxes, 2, offsetof(MeshVertex, uv_axes));
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+        for (GLuint k = 0; k < 6; ++k) {
+            glEnableVertexAttribArray(gl::kModel0 + k);
+            glVertexAttribDivisor(gl::kModel0 + k, 1);
+        }
+        m.index_count = static_cast<GLsizei>(d.indices.size());
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::set_instances(const Mesh& m, int first) {
+    // ES 3 has no base instance, so the per-instance attributes are pointed at the group's place.
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+    const std::size_t base = static_cast<std::size_t>(first) * kInstanceFloats * sizeof(float);
+    for (GLuint k = 0; k < 6; ++k)
+        glVertexAttribPointer(gl::kModel0 + k, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + k * 4 * sizeof(float)));
+}
+
+GLuint GlRenderer::texture(const std::string& name) {
+    if (name.empty()) return white_;
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second ? it->second : white_;
+    TextureImage img;
+    GLuint t = 0;
+    if (generate_texture(name, img)) {
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    } else {
+        log_.warning("RENDER: no texture named '" + name + "'; drawn without one");
+    }
+    textures_[name] = t;
+    return t ? t : white_;
+}
+
+void GlRenderer::release_targets() {
+    GLuint fbos[] = {msaa_fbo_, scene_fbo_};
+    glDeleteFramebuffers(2, fbos);
+    GLuint rbs[] = {msaa_color_, msaa_depth_, scene_color_, scene_depth_};
+    glDeleteRenderbuffers(4, rbs);
+    msaa_fbo_ = scene_fbo_ = msaa_color_ = msaa_depth_ = scene_color_ = scene_depth_ = 0;
+    target_w_ = target_h_ = 0;
+    target_samples_ = -1;
+}
+
+void GlRenderer::ensure_targets(int w, int h, int samples) {
+    samples = std::min(samples, max_samples_);
+    if (w == target_w_ && h == target_h_ && samples == target_samples_) return;
+    release_targets();
+    auto make = [&](GLuint& fbo, GLuint& color, GLuint& depth, int s) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    if (!make(scene_fbo_, scene_color_, scene_depth_, 0)) log_.error("RENDER: the scene target cannot be made");
+    if (samples > 0 && !make(msaa_fbo_, msaa_color_, msaa_depth_, samples)) {
+        log_.warning("RENDER: no antialiasing target with " + std::to_string(samples) + " samples; drawing without");
+        glDeleteFramebuffers(1, &msaa_fbo_);
+        msaa_fbo_ = 0;
+        samples = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    target_w_ = w;
+    target_h_ = h;
+    target_samples_ = samples;
+}
+
+void GlRenderer::ensure_shadow_map(int px) {
+    if (px == shadow_px_) return;
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    shadow_fbo_ = shadow_tex_ = 0;
+    shadow_px_ = px;
+    if (px <= 0) return;
+    glGenTextures(1, &shadow_tex_);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, px, px, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Compared in the sampler, with filtering: four taps give a soft edge for the price of one.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log_.warning("RENDER: no shadow map of " + std::to_string(px) + " pixels; drawing without shadows");
+        glDeleteFramebuffers(1, &shadow_fbo_);
+        glDeleteTextures(1, &shadow_tex_);
+        shadow_fbo_ = shadow_tex_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::push_instance(const DrawItem& d) {
+    const float* m = &d.model[0][0];
+    instances_.insert(instances_.end(), m, m + 16);
+    instances_.insert(instances_.end(), {d.tint.x, d.tint.y, d.tint.z, d.tint.w});
+    instances_.insert(instances_.end(), {static_cast<float>(d.lights[0]), static_cast<float>(d.lights[1]),
+                                         static_cast<float>(d.lights[2]), static_cast<float>(d.lights[3])});
+}
+
+void GlRenderer::upload_instances() {
+    const std::size_t bytes = instances_.size() * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    if (bytes > instance_capacity_) {
+        instance_capacity_ = std::max(bytes, instance_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
+    } else {
+        // A fresh store each frame, so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+void GlRenderer::draw(World& world) {
+    if (!ready_) return;
+    const QualityLevel& q = world.quality().current();
+    const int sw = std::max(1, static_cast<int>(std::lround(screen_.x * q.resolution_scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(screen_.y * q.resolution_scale)));
+    build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
+    stats_ = {};
+    stats_.culled = view_.culled;
+    stats_.lights = static_cast<int>(view_.lights.size());
+
+    if (view_.has_camera) {
+        ensure_targets(sw, sh, q.msaa_samples);
+        ensure_shadow_map(view_.sun_shadows ? q.shadow_map_px : 0);
+        stats_.target_w = sw;
+        stats_.target_h = sh;
+        stats_.msaa = target_samples_;
+        scene_pass(world, sw, sh);
+        // Resolve the samples, then stretch the scene over the window.
+        if (msaa_fbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_fbo_);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const int W = static_cast<int>(screen_.x), H = static_cast<int>(screen_.y);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, W, H, GL_COLOR_BUFFER_BIT, sw == W && sh == H ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, static_cast<GLsizei>(screen_.x), static_cast<GLsizei>(screen_.y));
+        glClearColor(0.07f, 0.08f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(0, 0, static_cast<GLsizei>(screen_.x), static_cast<GLsizei>(screen_.y));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    painter_.draw(world, screen_);
+}
+
+void GlRenderer::scene_pass(const World& world, int w, int h) {
+    (void)world;
+    // Sort what is seen into groups of one shape and one material; see-through meshes go last,
+    // furthest first.
+    std::vector<const DrawItem*> solid, clear;
+    for (const DrawItem& d : view_.items) {
+        if (!d.visible) continue;
+        (d.transparent ? clear : solid).push_back(&d);
+    }
+    // Within a group nearest first, and groups in the order of their nearest member, so that
+    // what is hidden behind near things fails the depth test before it is shaded.
+    std::sort(solid.begin(), solid.end(), [](const DrawItem* a, const DrawItem* b) {
+        if (a->shape != b->shape) return a->shape < b->shape;
+        if (a->material != b->material) return a->material < b->material;
+        if ((a->lights[0] >= 0) != (b->lights[0] >= 0)) return a->lights[0] >= 0;
+        return a->distance_m < b->distance_m;
+    });
+    std::sort(clear.begin(), clear.end(), [](const DrawItem* a, const DrawItem* b) { return a->distance_m > b->distance_m; });
+    instances_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    casters_.clear();
+    for (const DrawItem* d : solid) {
+        const bool lit = d->lights[0] >= 0;
+        if (opaque_.empty() || opaque_.back().shape != d->shape || opaque_.back().material != d->material ||
+            opaque_.back().lit != lit)
+            opaque_.push_back({d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, lit});
+        push_instance(*d);
+        ++opaque_.back().count;
+    }
+    std::stable_sort(opaque_.begin(), opaque_.end(), [&](const Group& a, const Group& b) {
+        return solid[static_cast<std::size_t>(a.first)]->distance_m < solid[static_cast<std::size_t>(b.first)]->distance_m;
+    });
+    for (const DrawItem* d : clear) {
+        transparent_.push_back(
+            {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights[0] >= 0});
+        push_instance(*d);
+    }
+
+    // The sun's shadows: a square around the camera, a little ahead of it.
+    // A low or faint sun (the moon at night) casts shadows nobody would see: skip them.
+    const float sun_light = view_.sun_color.r + view_.sun_color.g + view_.sun_color.b;
+    shadow_on_ = shadow_fbo_ && view_.sun_direction.y > 0.03f && sun_light > 0.9f;
+    if (shadow_on_) {
+        const float reach = shadow_reach_m(shadow_px_);
+        Vec3 ahead = view_.camera_forward;
+        ahead.y = 0;
+        if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead) * reach * 0.5f;
+        const Vec3 center = view_.camera_position + ahead;
+        std::vector<const DrawItem*> cast;
+        for (const DrawItem& d : view_.items)
+            if (d.cast_shadows && !d.transparent && glm::length(d.center - center) < reach * 1.5f + d.radius_m)
+                cast.push_back(&d);
+        std::sort(cast.begin(), cast.end(), [](const DrawItem* a, const DrawItem* b) { return a->shape < b->shape; });
+        for (const DrawItem* d : cast) {
+            if (casters_.empty() || casters_.back().shape != d->shape)
+                casters_.push_back({d->shape, nullptr, static_cast<int>(instances_.size() / kInstanceFloats), 0, false});
+            push_instance(*d);
+            ++casters_.back().count;
+        }
+        const Vec3 up = std::abs(view_.sun_direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        Mat4 lv = glm::lookAtLH(center + view_.sun_direction * 150.0f, center, up);
+        const Mat4 lp = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, 320.0f);
+        // Snap to whole shadow-map texels, so that shadow edges do not crawl as the camera moves.
+        const Vec4 o = lp * lv * Vec4(0, 0, 0, 1);
+        const float texels = static_cast<float>(shadow_px_) * 0.5f;
+        const Vec2 snapped = glm::round(Vec2(o) * texels) / texels;
+        Mat4 snap(1);
+        snap[3] = Vec4(snapped.x - o.x, snapped.y - o.y, 0, 1);
+        shadow_vp_ = snap * lp * lv;
+    }
+    upload_instances();
+    stats_.meshes = static_cast<int>(solid.size() + clear.size());
+    if (shadow_on_) shadow_pass(shadow_px_);
+    stats_.shadow_px = shadow_on_ ? shadow_px_ : 0;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_ ? msaa_fbo_ : scene_fbo_);
+    glViewport(0, 0, w, h);
+    const Color& hz = view_.look.horizon;
+    glClearColor(hz.r, hz.g, hz.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const EnvironmentLook& L = view_.look;
+    const float fog_end = std::max(1.0f, std::min(L.fog_end_m, view_.draw_distance_m * 0.97f));
+    const float fog_start = std::min(L.fog_start_m, fog_end * 0.7f);
+    fog_ = {fog_start, 1.0f / std::max(1.0f, fog_end - fog_start)};
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Meshes wind counter-clockwise in right-handed terms; the left-handed view mirrors that.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    ++frame_no_;
+    frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_on_ ? shadow_tex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glDisable(GL_BLEND);
+    draw_groups(opaque_);
+    draw_sky();
+    draw_texts();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    draw_particles();
+    draw_groups(transparent_);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::shadow_pass(int px) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, px, px);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);  // planes and open shapes cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(shadow_program_);
+    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_view_proj"), 1, GL_FALSE, &shadow_vp_[0][0]);
+    for (const Group& g : casters_) {
+        const Mesh& m = meshes_[static_cast<int>(g.shape)];
+        set_instances(m, g.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, g.count);
+        ++stats_.draw_calls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::draw_sky() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky_program_);
+    const Mat4 inv = glm::inverse(view_.view_projection);
+    auto u = [&](const char* n) { return glGetUniformLocation(sky_program_, n); };
+    glUniformMatrix4fv(u("u_inv_view_proj"), 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
+    const EnvironmentLook& L = view_.look;
+    glUniform3f(u("u_sky"), L.sky.r, L.sky.g, L.sky.b);
+    glUniform3f(u("u_horizon"), L.fog.r, L.fog.g, L.fog.b);
+    glUniform3f(u("u_ground"), L.ground.r * 0.8f, L.ground.g * 0.8f, L.ground.b * 0.8f);
+    glUniform3fv(u("u_sun_dir"), 1, &view_.sun_direction[0]);
+    glUniform3fv(u("u_sun_color"), 1, &view_.sun_color[0]);
+    glUniform1f(u("u_stars"), L.stars);
+    glBindVertexArray(particle_vao_);  // no attributes: the triangle comes from the vertex index
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+}
+
+GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
+    MeshProgram& p = mesh_programs_[features];
+    if (p.failed) return nullptr;
+    if (!p.id) {
+        std::string error;
+        const std::string fs = gl::mesh_fragment(features);
+        p.id = gl::build_program(gl::kMeshVertex, fs.c_str(), error);
+        if (!p.id) {
+            p.failed = true;
+            log_.error("RENDER: mesh program " + std::to_string(features) + " does not build: " + error);
+            return nullptr;
+        }
+        auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.u = {u("u_view_proj"), u("u_tiling"),   u("u_tex_offset"), u("u_color"),       u("u_emission"),
+               u("u_gloss"),     u("u_shine"),    u("u_use_tex"),    u("u_camera"),      u("u_sun_dir"),
+               u("u_sun_color"), u("u_amb_sky"),  u("u_amb_ground"), u("u_sky"),         u("u_fog_color"),
+               u("u_fog"),       u("u_wet"),      u("u_snow"),       u("u_light_pos"),   u("u_light_color"),
+               u("u_light_dir"), u("u_shadow_vp")};
+        glUseProgram(p.id);
+        glUniform1i(u("u_tex"), 0);
+        glUniform1i(u("u_shadow"), 1);
+    }
+    glUseProgram(p.id);
+    if (p.frame != frame_no_) frame_uniforms(p);
+    return &p;
+}
+
+void GlRenderer::frame_uniforms(MeshProgram& p) {
+    // What every mesh of the frame shares, given to each variant once a frame when it is first used.
+    p.frame = frame_no_;
+    const MeshUniforms& u = p.u;
+    const EnvironmentLook& L = view_.look;
+    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &view_.view_projection[0][0]);
+    glUniform3fv(u.camera, 1, &view_.camera_position[0]);
+    glUniform3fv(u.sun_dir, 1, &view_.sun_direction[0]);
+    glUniform3fv(u.sun_color, 1, &view_.sun_color[0]);
+    const Vec3 amb = rgb(L.ambient), ground = rgb(L.ground), sky = rgb(L.sky), fogc = rgb(L.fog);
+    glUniform3fv(u.amb_sky, 1, &amb[0]);
+    glUniform3fv(u.amb_ground, 1, &ground[0]);
+    glUniform3fv(u.sky, 1, &sky[0]);
+    glUniform3fv(u.fog_color, 1, &fogc[0]);
+    glUniform2f(u.fog, fog_.x, fog_.y);
+    glUniform1f(u.wet, L.wetness);
+    glUniform1f(u.snow, L.snow_cover);
+    glUniformMatrix4fv(u.shadow_vp, 1, GL_FALSE, &shadow_vp_[0][0]);
+    const int n = static_cast<int>(view_.lights.size());
+    if (n && u.light_pos >= 0) {
+        Vec4 lp[kMaxSceneLights], lc[kMaxSceneLights], ld[kMaxSceneLights];
+        for (int i = 0; i < n; ++i) {
+            const LightItem& l = view_.lights[i];
+            lp[i] = Vec4(l.position, l.range_m);
+            lc[i] = Vec4(l.color, l.cos_inner);
+            ld[i] = Vec4(l.direction, l.cos_outer);
+        }
+        glUniform4fv(u.light_pos, n, &lp[0][0]);
+        glUniform4fv(u.light_color, n, &lc[0][0]);
+        glUniform4fv(u.light_dir, n, &ld[0][0]);
+    }
+}
+
+void GlRenderer::apply_material(const MeshProgram& p, const Material& m) {
+    const MeshUniforms& u = p.u;
+    const Color c = m.color("_Color");
+    glUniform4f(u.color, c.r, c.g, c.b, c.a);
+    const Color e = m.has_color("_EmissionColor") ? m.color("_EmissionColor") : Color{0, 0, 0, 1};
+    glUniform3f(u.emission, e.r, e.g, e.b);
+    const float gloss = std::clamp(m.get_float("_Glossiness"), 0.0f, 1.0f);
+    glUniform2f(u.gloss, gloss, std::clamp(m.get_float("_Metallic"), 0.0f, 1.0f));
+    // Glossier is a tighter highlight, normalised so that it keeps about the same energy.
+    const float shininess = std::exp2(gloss * 10.0f + 1.0f);
+    glUniform2f(u.shine, shininess, (shininess + 8.0f) / 25.0f);
+    const Vec2 off = m.texture_offset("_MainTex");
+    glUniform2f(u.tex_offset, off.x, off.y);
+    glUniform1f(u.tiling, m.get_float("_Tiling"));
+    glUniform1f(u.use_tex, m.texture.empty() ? 0.0f : 1.0f);
+    glBindTexture(GL_TEXTURE_2D, texture(m.texture));
+}
+
+void GlRenderer::draw_groups(const std::vector<Group>& groups) {
+    const Material* last = nullptr;
+    const MeshProgram* program = nullptr;
+    for (const Group& g : groups) {
+        const int features = frame_features_ | (g.lit && !view_.lights.empty() ? gl::kPointLights : 0);
+        MeshProgram* p = use_mesh_program(features);
+        if (!p && !(p = use_mesh_program(0))) continue;
+        if (g.material != last || p != program) apply_material(*p, *g.material);
+        last = g.material;
+        program = p;
+        const Mesh& m = meshes_[static_cast<int>(g.shape)];
+        set_instances(m, g.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, g.count);
+        ++stats_.draw_calls;
+    }
+}
+
+void GlRenderer::draw_particles() {
+    if (view_.particles.empty()) return;
+    particle_data_.clear();
+    struct Batch {
+        const EmitterLook* look;
+        int first, count;
+    };
+    std::vector<Batch> batches;
+    for (const ParticleItem& item : view_.particles) {
+        const int first = static_cast<int>(particle_data_.size() / kParticleFloats);
+        for (const Particle& p : *item.particles) {
+            const Color c = ParticleField::color_of(p, *item.look);
+            const float size = ParticleField::size_of(p, *item.look);
+            particle_data_.insert(particle_data_.end(), {p.position.x, p.position.y, p.position.z, size, c.r, c.g, c.b,
+                                                         c.a, p.velocity.x, p.velocity.y, p.velocity.z});
+        }
+        batches.push_back({item.look, first, static_cast<int>(item.particles->size())});
+    }
+    stats_.particles = static_cast<int>(particle_data_.size() / kParticleFloats);
+    glBindVertexArray(particle_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    const std::size_t bytes = particle_data_.size() * sizeof(float);
+    if (bytes > particle_capacity_) particle_capacity_ = std::max(bytes, particle_capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_capacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particle_data_.data());
+    glUseProgram(particle_program_);
+    auto u = [&](const char* n) { return glGetUniformLocation(particle_program_, n); };
+    const Mat4& v = view_.view;
+    const Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]);
+    glUniformMatrix4fv(u("u_view_proj"), 1, GL_FALSE, &view_.view_projection[0][0]);
+    glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
+    glUniform3fv(u("u_right"), 1, &right[0]);
+    glUniform3fv(u("u_up"), 1, &up[0]);
+    glUniform3f(u("u_fog_color"), view_.look.fog.r, view_.look.fog.g, view_.look.fog.b);
+    glUniform2f(u("u_fog"), fog_.x, fog_.y);
+    const Vec3 lit = rgb(view_.look.ambient) * 0.8f + view_.sun_color * 0.45f;
+    glDisable(GL_CULL_FACE);
+    const auto stride = static_cast<GLsizei>(kParticleFloats * sizeof(float));
+    for (const Batch& b : batches) {
+        const std::size_t base = static_cast<std::size_t>(b.first) * kParticleFloats * sizeof(float);
+        for (GLuint k = 0; k < 3; ++k) {
+            glEnableVertexAttribArray(k);
+            glVertexAttribDivisor(k, 1);
+        }
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 4 * sizeof(float)));
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 8 * sizeof(float)));
+        glUniform1f(u("u_streak"), b.look->streaks ? 1.0f : 0.0f);
+        const Vec3 light = b.look->glows ? Vec3(1.0f) : glm::min(Vec3(1.2f), glm::max(lit, Vec3(0.08f)));
+        glUniform3fv(u("u_light"), 1, &light[0]);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
+        ++stats_.draw_calls;
+    }
+    for (GLuint k = 0; k < 3; ++k) glDisableVertexAttribArray(k);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::draw_texts() {
+    ImFont* font = painter_.large_font();
+    if (view_.texts.empty() || !font) return;
+    glUseProgram(text_program_);
+    auto u = [&](const char* n) { return glGetUniformLocation(text_program_, n); };
+    glUniformMatrix4fv(u("u_view_proj"), 1, GL_FALSE, &view_.view_projection[0][0]);
+    glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
+    glUniform3f(u("u_fog_color"), view_.look.fog.r, view_.look.fog.g, view_.look.fog.b);
+    glUniform2f(u("u_fog"), fog_.x, fog_.y);
+    const Vec3 lit = glm::min(Vec3(1.0f), rgb(view_.look.ambient) + view_.sun_color * 0.6f);
+    glUniform3fv(u("u_light"), 1, &lit[0]);
+    glUniform1i(u("u_atlas"), 0);
+    glBindTexture(GL_TEXTURE_2D, painter_.atlas_texture());
+    glBindVertexArray(text_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);  // in front of the plate it is printed on
+    glDepthMask(GL_FALSE);
+    for (const TextItem& t : view_.texts) {
+        // Glyph quads in the object's XY plane, centred on its origin, reading along +X.
+        text_data_.clear();
+        // SIZE is the height of a capital letter, about 0.72 of the font's line height.
+        const float k = t.text->size / (font->FontSize * 0.72f);
+        float pen = 0;
+        const char* s = t.text->text.c_str();
+        const char* end = s + t.text->text.size();
+        while (s < end) {
+            unsigned int c = 0;
+            const int n = ImTextCharFromUtf8(&c, s, end);
+            s += n > 0 ? n : 1;
+            const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(c));
+            if (!g) continue;
+            const float x0 = (pen + g->X0) * k, x1 = (pen + g->X1) * k;
+            const float y0 = (font->FontSize * 0.5f - g->Y0) * k, y1 = (font->FontSize * 0.5f - g->Y1) * k;
+            text_data_.insert(text_data_.end(), {x0, y0, 0, g->U0, g->V0, x1, y0, 0, g->U1, g->V0, x1, y1, 0, g->U1, g->V1,
+                                                 x0, y0, 0, g->U0, g->V0, x1, y1, 0, g->U1, g->V1, x0, y1, 0, g->U0, g->V1});
+            pen += g->AdvanceX;
+        }
+        if (text_data_.empty()) continue;
+        const float shift = -pen * k * 0.5f;
+        for (std::size_t i = 0; i < text_data_.size(); i += 5) text_data_[i] += shift;
+        const std::size_t bytes = text_data_.size() * sizeof(float);
+        if (bytes > text_capacity_) text_capacity_ = std::max(bytes, text_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(text_capacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), text_data_.data());
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+        // The object's scale would squash the letters (a plate box is flat): only its place and turn count.
+        Mat4 model = t.model;
+        for (int c = 0; c < 3; ++c) model[c] = Vec4(glm::normalize(Vec3(model[c])), 0);
+        glUniformMatrix4fv(u("u_model"), 1, GL_FALSE, &model[0][0]);
+        const Color& c = t.text->color;
+        glUniform4f(u("u_color"), c.r, c.g, c.b, c.a);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(text_data_.size() / 5));
+        ++stats_.draw_calls;
+    }
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace rm

@@ -1,0 +1,40 @@
+#pragma once
+// The renderer's GLSL ES 3.00 programs and a small helper to build them.
+#include <GLES3/gl3.h>
+
+#include <string>
+
+namespace rm::gl {
+
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;  // without its version line: see mesh_fragment()
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+extern const char* const kTextVertex;
+extern const char* const kTextFragment;
+
+// Feature bits of the mesh program's variants.
+enum MeshFeature : int { kShadows = 1, kWeather = 2, kPointLights = 4, kMeshVariants = 8 };
+// The mesh fragment program's source for a variant.
+std::string mesh_fragment(int features);
+
+// Compiles and links VERTEX and FRAGMENT; 0 with ERROR (the driver's message) on failure.
+GLuint build_program(const char* vertex, const char* fragment, std::string& error);
+
+// Vertex attribute slots shared by the mesh and shadow programs.
+enum Attr : GLuint {
+    kPosition = 0,
+    kNormal = 1,
+    kUv = 2,
+    kUvMetres = 3,
+    kUvAxes = 4,
+    kModel0 = 5,  // four columns: 5..8
+    kTint = 9,
+    kLights = 10,
+};
+
+}  // namespace rm::gl

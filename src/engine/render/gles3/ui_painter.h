@@ -1,0 +1,64 @@
+#pragma once
+// Draws the engine's widgets — images, pictures, labels, buttons, sliders, text fields — at the
+// rectangles their layouts give, through Dear ImGui's draw lists (ImGui only draws here; the
+// widget model, the layout and the pointer routing are the engine's own). Fonts are DejaVu Sans
+// with every letter of German, English and Turkish, built for the window's size and rebuilt when
+// it changes a lot, so text is sharp on a phone-sized window and on a desktop one.
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/render/pictures.h"
+
+struct SDL_Window;
+struct ImFont;
+struct ImDrawList;
+
+namespace rm {
+
+class World;
+class SceneObject;
+class ContentLibrary;
+class Log;
+
+class UiPainter {
+public:
+    UiPainter() = default;
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    // Starts ImGui's SDL and OpenGL ES 3 backends for WINDOW; false with ERROR (no font found).
+    bool init(SDL_Window* window, void* gl_context, std::string& error);
+    void shutdown();
+
+    // Draws WORLD's interface over the current framebuffer, which is SCREEN_PX pixels.
+    void draw(World& world, Vec2 screen_px);
+
+    // The font atlas (alpha in every channel's place) and the largest font, for 3D text.
+    unsigned atlas_texture() const { return atlas_texture_; }
+    ImFont* large_font() const;
+    const PictureLibrary& pictures() const { return pictures_; }
+
+private:
+    void ensure_fonts(Vec2 screen_px);
+    void ensure_pictures(World& world);
+    ImFont* font_for(float px) const;
+    void paint(World& world, SceneObject& o, ImDrawList& dl);
+    void paint_text(ImDrawList& dl, const std::string& text, float px, const Vec2& min, const Vec2& max,
+                    const std::string& align, unsigned color, bool wrap, bool shadow);
+    void paint_picture(ImDrawList& dl, const Picture& p, Vec2 min, Vec2 max, const Color& tint);
+
+    bool started_ = false;
+    std::string font_path_;
+    float font_scale_ = 0;  // the window scale the fonts were built for
+    ImFont* fonts_[3] = {nullptr, nullptr, nullptr};
+    unsigned atlas_texture_ = 0;
+    PictureLibrary pictures_;
+    const ContentLibrary* pictures_from_ = nullptr;
+    std::string warned_pictures_;  // names said to be missing, one log line each
+};
+
+// Where DejaVu Sans is: $ROADMERE_FONT, else the usual system places; empty if nowhere.
+std::string find_ui_font();
+
+}  // namespace rm

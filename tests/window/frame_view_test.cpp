@@ -1,0 +1,262 @@
+// What a frame shows, decided without a window: which camera draws and how it sees the
+// left-handed scene, what the draw distance and the view leave out, which lights reach which
+// meshes, and how cameras follow their targets.
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.h"
+#include "engine/render/frame_view.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/quality.h"
+#include "support/test_world.h"
+
+namespace rm::test {
+namespace {
+
+class FrameViewTest : public WorldFixture {
+protected:
+    FrameView view;
+    FrameViewTest() {
+        file("materials.json", R"({ "Paint": { "colors": { "_Color": [1, 0, 0, 1] } },
+                                    "Glass": { "colors": { "_Color": [0.1, 0.1, 0.1, 0.5] } } })");
+    }
+    void gather(int quality = 5) {
+        world->quality().set_level(quality);
+        build_frame_view(*world, 16.0f / 9.0f, world->quality().current(), view);
+    }
+    const DrawItem* item_at(float z) const {
+        for (const DrawItem& d : view.items)
+            if (std::abs(d.center.z - z) < 0.01f) return &d;
+        return nullptr;
+    }
+};
+
+// A camera at the origin looking along +Z, and a row of boxes ahead of it.
+const char* kRow = R"({ "objects": [
+  { "name": "Cam", "components": [ { "type": "Camera", "fov_deg": 60, "far_m": 2000 } ] },
+  { "name": "Near", "position": [0, 0, 10], "components": [ { "type": "MeshRenderer", "material": "Paint" } ] },
+  { "name": "Mid", "position": [0, 0, 250], "components": [ { "type": "MeshRenderer", "mesh": "sphere" } ] },
+  { "name": "Far", "position": [0, 0, 700], "components": [ { "type": "MeshRenderer" } ] },
+  { "name": "Behind", "position": [0, 0, -20], "components": [ { "type": "MeshRenderer" } ] },
+  { "name": "BehindQuiet", "position": [0, 0, -30], "components": [ { "type": "MeshRenderer", "cast_shadows": false } ] },
+  { "name": "Hidden", "shown": false, "position": [0, 0, 20], "components": [ { "type": "MeshRenderer" } ] },
+  { "name": "Glass", "position": [0, 0, 30], "components": [ { "type": "MeshRenderer", "material": "Glass" } ] }
+] })";
+
+TEST_F(FrameViewTest, DrawDistanceOfTheQualityLevelAndTheViewDecideWhatIsDrawn) {
+    scene("row", kRow);
+    make_world();
+    load("row");
+    frames(1);
+
+    gather(5);  // Ultra: 900 m
+    ASSERT_TRUE(view.has_camera);
+    ASSERT_NE(item_at(700), nullptr);
+    EXPECT_TRUE(item_at(700)->visible);
+    EXPECT_EQ(item_at(20), nullptr) << "hidden objects are not drawn";
+    // Out of view but still casting into it; one that casts nothing is left out altogether.
+    ASSERT_NE(item_at(-20), nullptr);
+    EXPECT_FALSE(item_at(-20)->visible);
+    EXPECT_EQ(item_at(-30), nullptr);
+    EXPECT_TRUE(item_at(30)->transparent);
+    EXPECT_FALSE(item_at(10)->transparent);
+    EXPECT_EQ(item_at(10)->material->name, "Paint");
+    EXPECT_EQ(item_at(250)->shape, MeshShape::sphere);
+
+    gather(0);  // Very Low: 120 m, applied at once
+    EXPECT_NE(item_at(10), nullptr);
+    EXPECT_EQ(item_at(250), nullptr);
+    EXPECT_EQ(item_at(700), nullptr);
+    EXPECT_LE(view.far_m, world->quality().definition(0).draw_distance_m);
+}
+
+TEST_F(FrameViewTest, TheViewIsLeftHandedWithPlusXOnTheRight) {
+    scene("s", R"({ "objects": [
+      { "name": "Cam", "position": [0, 2, -10], "rotation": [0, 30, 0], "components": [ { "type": "Camera" } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    gather();
+    Camera* cam = active_camera(*world);
+    ASSERT_NE(cam, nullptr);
+    // Whatever the camera's heading, its own right (+X) lands on the right of the screen, its up
+    // at the top, and what lies ahead in front of the near plane.
+    const SceneObject& o = cam->object();
+    auto clip = [&](Vec3 p) {
+        const Vec4 c = view.view_projection * Vec4(p, 1);
+        return Vec3(c) / c.w;
+    };
+    const Vec3 ahead = o.position() + o.forward() * 10.0f;
+    EXPECT_NEAR(clip(ahead).x, 0, 1e-4);
+    EXPECT_GT(clip(ahead + o.right()).x, 0.05f);
+    EXPECT_GT(clip(ahead + o.up()).y, 0.05f);
+    EXPECT_LT(std::abs(clip(ahead).z), 1.0f);
+}
+
+TEST_F(FrameViewTest, TheHighestPriorityShownEnabledCameraDraws) {
+    scene("s", R"({ "objects": [
+      { "name": "A", "position": [1, 0, 0], "components": [ { "type": "Camera", "priority": 1 } ] },
+      { "name": "B", "position": [2, 0, 0], "components": [ { "type": "Camera", "priority": 5 } ] },
+      { "name": "C", "position": [3, 0, 0], "components": [ { "type": "Camera", "priority": 1 } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    EXPECT_EQ(&active_camera(*world)->object(), &at("B"));
+    at("B").get_component<Camera>()->set_enabled(false);
+    gather();
+    EXPECT_EQ(view.camera_position.x, 3) << "among equals the last in tree order";
+    at("C").set_shown(false);
+    gather();
+    EXPECT_EQ(view.camera_position.x, 1);
+    at("A").set_shown(false);
+    gather();
+    EXPECT_FALSE(view.has_camera);
+    EXPECT_TRUE(view.items.empty());
+}
+
+TEST_F(FrameViewTest, LightsReachTheMeshesInTheirRangeAndTheSunComesFromTheScene) {
+    scene("s", R"({ "objects": [
+      { "name": "Cam", "components": [ { "type": "Camera" } ] },
+      { "name": "Sun", "rotation": [50, 0, 0], "components": [ { "type": "Light", "kind": "directional", "intensity": 0.5 } ] },
+      { "name": "Lamp", "position": [0, 4, 20], "rotation": [90, 0, 0],
+        "components": [ { "type": "Light", "kind": "spot", "range_m": 8, "spot_angle_deg": 60, "color": [1, 0.5, 0] } ] },
+      { "name": "Lit", "position": [0, 0, 20], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Dark", "position": [0, 0, 60], "components": [ { "type": "MeshRenderer" } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    gather();
+    ASSERT_EQ(view.lights.size(), 1u);
+    const LightItem& lamp = view.lights[0];
+    EXPECT_EQ(lamp.kind, Light::Kind::spot);
+    EXPECT_NEAR(lamp.direction.y, -1, 1e-4) << "a spot shines along its object's forward axis";
+    EXPECT_NEAR(lamp.cos_outer, std::cos(glm::radians(30.0f)), 1e-4);
+    EXPECT_EQ(lamp.color, Vec3(1, 0.5f, 0));
+    EXPECT_EQ(item_at(20)->lights[0], 0);
+    EXPECT_EQ(item_at(60)->lights[0], -1);
+    // The directional light shines along its forward axis, so the sun is the other way.
+    const Vec3 shines = at("Sun").forward();
+    EXPECT_NEAR(glm::dot(view.sun_direction, -shines), 1, 1e-4);
+    EXPECT_NEAR(view.sun_color.r, 0.5f, 1e-4);
+
+    at("Sun").set_shown(false);
+    at("Lamp").set_shown(false);
+    gather();
+    EXPECT_TRUE(view.lights.empty());
+    EXPECT_NEAR(glm::dot(view.sun_direction, view.look.sun_direction()), 1, 1e-4) << "the environment's own sun";
+}
+
+TEST_F(FrameViewTest, EachMeshTakesItsStrongestLights) {
+    std::string objs = R"({ "name": "Cam", "components": [ { "type": "Camera" } ] },
+      { "name": "Box", "position": [0, 0, 20], "components": [ { "type": "MeshRenderer" } ] })";
+    // Six lamps round the box, the brighter the nearer; only the four strongest light it.
+    for (int i = 0; i < 6; ++i)
+        objs += R"(, { "name": "L)" + std::to_string(i) + R"(", "position": [)" + std::to_string(1 + i) +
+                R"(, 0, 20], "components": [ { "type": "Light", "range_m": 12 } ] })";
+    scene("s", "{ \"objects\": [" + objs + "] }");
+    make_world();
+    load("s");
+    frames(1);
+    gather();
+    ASSERT_EQ(view.lights.size(), 6u);
+    const DrawItem* box = item_at(20);
+    ASSERT_NE(box, nullptr);
+    for (int k = 0; k < kLightsPerItem; ++k) {
+        ASSERT_GE(box->lights[k], 0);
+        EXPECT_LE(view.lights[box->lights[k]].position.x, 4.0f) << "slot " << k;
+    }
+}
+
+TEST_F(FrameViewTest, MeshNamesAreCheckedAndCodeMayChangeThem) {
+    scene("s", R"({ "objects": [ { "name": "Cam", "components": [ { "type": "Camera" } ] },
+      { "name": "Odd", "position": [0, 0, 10], "components": [ { "type": "MeshRenderer", "mesh": "teapot" } ] } ] })");
+    make_world();
+    load("s");
+    EXPECT_TRUE(logged("RENDER: unknown mesh 'teapot' on 'Odd'; drawn as a box"));
+    auto* r = at("Odd").get_component<MeshRenderer>();
+    EXPECT_EQ(r->shape(), MeshShape::box);
+    r->mesh = "torus";
+    EXPECT_EQ(r->shape(), MeshShape::torus);
+}
+
+// ---- cameras that follow ----------------------------------------------------------------------
+
+class CameraTest : public WorldFixture {};
+
+TEST_F(CameraTest, AFollowCameraSitsBehindAndAboveItsTargetAndLooksAtIt) {
+    scene("s", R"({ "objects": [
+      { "name": "Car", "position": [10, 0, 5], "rotation": [0, 90, 0] },
+      { "name": "Cam", "components": [ { "type": "Camera", "mode": "follow", "target": "Car",
+                                         "distance_m": 6, "height_m": 2, "look_height_m": 1, "stiffness": 4 } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    const SceneObject& cam = at("Cam");
+    // The car faces +X, so behind it is -X.
+    EXPECT_NEAR(glm::length(cam.position() - Vec3(4, 2, 5)), 0, 1e-3) << "placed at once when it starts";
+    const Vec3 to_focus = glm::normalize(Vec3(10, 1, 5) - cam.position());
+    EXPECT_NEAR(glm::dot(cam.forward(), to_focus), 1, 1e-4);
+
+    // The car drives on: the camera catches up smoothly, not in one jump.
+    at("Car").set_position({30, 0, 5});
+    frames(1);
+    const float after_one = cam.position().x;
+    EXPECT_GT(after_one, 4.5f);
+    EXPECT_LT(after_one, 20.0f);
+    frames(180);
+    EXPECT_NEAR(cam.position().x, 24, 0.05f);
+}
+
+TEST_F(CameraTest, ATargetTagIsPickedUpWhenAnObjectWithItAppears) {
+    scene("s", R"({ "objects": [
+      { "name": "Cam", "components": [ { "type": "Camera", "mode": "look", "target_tag": "Player" } ] },
+      { "name": "Car", "shown": false, "position": [0, 0, 40] } ] })");
+    make_world();
+    load("s");
+    frames(3);
+    auto* cam = at("Cam").get_component<Camera>();
+    EXPECT_EQ(cam->current_target(), nullptr);
+    at("Car").set_tag("Player");
+    at("Car").set_shown(true);
+    frames(30);  // looked for a few times a second
+    EXPECT_EQ(cam->current_target(), &at("Car"));
+    EXPECT_NEAR(glm::dot(at("Cam").forward(), glm::normalize(Vec3(0, 1, 40))), 1, 1e-3);
+    // A component can point it elsewhere.
+    SceneObject& other = world->create_object("Other");
+    other.set_position({40, 0, 0});
+    world->attach(other);
+    cam->set_target(&other);
+    frames(1);
+    EXPECT_NEAR(glm::dot(at("Cam").forward(), glm::normalize(Vec3(40, 1, 0))), 1, 1e-3);
+}
+
+TEST_F(CameraTest, UnknownModesAreSaidAndFixed) {
+    scene("s", R"({ "objects": [ { "name": "Cam", "components": [ { "type": "Camera", "mode": "dolly" } ] } ] })");
+    make_world();
+    load("s");
+    EXPECT_TRUE(logged("RENDER: unknown camera mode 'dolly' on 'Cam'; fixed"));
+    EXPECT_EQ(at("Cam").get_component<Camera>()->mode_value(), Camera::Mode::fixed);
+}
+
+TEST(QualityLevels, EveryStepUpCostsMoreAndTheEndsDifferInEverySetting) {
+    Quality q;
+    for (int i = 1; i < Quality::kLevels; ++i) {
+        const QualityLevel& a = q.definition(i - 1);
+        const QualityLevel& b = q.definition(i);
+        EXPECT_GE(b.resolution_scale, a.resolution_scale) << b.name;
+        EXPECT_GE(b.shadow_map_px, a.shadow_map_px) << b.name;
+        EXPECT_GE(b.msaa_samples, a.msaa_samples) << b.name;
+        EXPECT_GE(b.particle_budget, a.particle_budget) << b.name;
+        EXPECT_GE(b.draw_distance_m, a.draw_distance_m) << b.name;
+    }
+    const QualityLevel& lo = q.definition(0);
+    const QualityLevel& hi = q.definition(Quality::kLevels - 1);
+    EXPECT_LT(lo.resolution_scale, hi.resolution_scale);
+    EXPECT_EQ(lo.shadow_map_px, 0);
+    EXPECT_GT(hi.shadow_map_px, 0);
+    EXPECT_LT(lo.msaa_samples, hi.msaa_samples);
+    EXPECT_LT(lo.particle_budget, hi.particle_budget);
+    EXPECT_LT(lo.draw_distance_m, hi.draw_distance_m);
+}
+
+}  // namespace
+}  // namespace rm::test

@@ -1,0 +1,16 @@
+# Tests of the game in its window (only with RM_WINDOW): the Xvfb tour. Included at the end of the
+# top-level configuration, when the `roadmere` target and the testing switch are known.
+if(RM_BUILD_TESTS)
+  add_test(NAME window/tour
+           COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:roadmere> -DSRC=${CMAKE_SOURCE_DIR}
+                   -DWORK=${CMAKE_BINARY_DIR}/window-test -DSCN=${CMAKE_SOURCE_DIR}/tests/window/tour.scn
+                   -P ${CMAKE_SOURCE_DIR}/tests/window/run_window_test.cmake)
+  set_tests_properties(window/tour PROPERTIES TIMEOUT 900)
+  # Without a display the game plays its demo drive headless, all the way to the hub again.
+  add_test(NAME window/demo_without_display
+           COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER
+                   $<TARGET_FILE:roadmere>)
+  set_tests_properties(window/demo_without_display PROPERTIES
+                       PASS_REGULAR_EXPRESSION "demo: scene 'Garage'.*demo: scene 'Mode selection'.*demo: scene 'Trafik.*demo: scene 'Scene selection'.*checks passed"
+                       TIMEOUT 300)
+endif()

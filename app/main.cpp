@@ -171,7 +171,6 @@ bool parse_args(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-double ms_since_start() { return std::chrono::duration<double, std::milli>(Clock::now() - g_started).count(); }
 
 // Resident memory of this process in megabytes (0 where /proc is not there).
 double resident_mb() {
@@ -186,14 +185,6 @@ double resident_mb() {
         std::getline(in, key);
     }
     return 0;
-}
-
-// Processor time this process has used, all its threads (the software renderer's among them).
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Commands every scenario may use beyond the runner's own: for the demo's printout, and to set
@@ -319,6 +310,16 @@ void run_headless_frames(rm::App& app, long long frames) {
 }
 
 #ifdef RM_HAS_WINDOW
+
+double ms_since_start() { return std::chrono::duration<double, std::milli>(Clock::now() - g_started).count(); }
+
+// Processor time this process has used, all its threads (the software renderer's among them).
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // Why there is no display to open a window on, or empty if there seems to be one.
 std::string why_no_display() {
@@ -572,7 +573,11 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     auto last = Clock::now();
-    const auto frame_time = std::chrono::microseconds(16667);
+    // Frames are paced by the display where it waits for us; where it does not (or says it does
+    // and does not, as a virtual display may), by sleeping to its refresh rate.
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetWindowDisplayMode(win.window.sdl(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const auto frame_time = std::chrono::microseconds(1000000 / std::clamp(hz, 30, 240));
     auto next = last + frame_time;
     const long long shot_at = opt.screenshot.empty() ? -1 : opt.screenshot_frame;
     for (long long f = 0; !win.quit && !g_stop; ++f) {
@@ -599,7 +604,7 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
             std::printf("roadmere: saved frame %lld as %s\n", shot_at, opt.screenshot.c_str());
             break;
         }
-        if (!win.window.paced() && opt.vsync) {
+        if (opt.vsync) {
             std::this_thread::sleep_until(next);
             next = std::max(next + frame_time, Clock::now());
         }

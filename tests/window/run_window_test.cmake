@@ -43,12 +43,21 @@ foreach(scene "WindowStreet;scenes/window_street.json" "WindowWidgets;scenes/win
 endforeach()
 file(WRITE ${WORK}/content/build.json "${build}")
 
-# Sound goes to a file instead of a sound card, so that it can be checked too.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
-          ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${GAME} --window --no-vsync --width 960 --height 540
-          --scenario ${SCN} --content-dir ${WORK}/content --data-dir ${WORK}/data --screenshot-dir ${WORK}/shots
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
+# Sound goes to a file instead of a sound card, so that it can be checked too. Two xvfb-run -a
+# started at the same moment (tests run in parallel) can pick the same display; the loser is
+# started again.
+foreach(attempt 1 2 3)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
+            ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${GAME} --window --no-vsync --width 960 --height 540
+            --scenario ${SCN} --content-dir ${WORK}/content --data-dir ${WORK}/data --screenshot-dir ${WORK}/shots
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
+  if(NOT err MATCHES "Xvfb failed to start|Server is already active")
+    break()
+  endif()
+  file(REMOVE_RECURSE ${WORK}/data ${WORK}/shots)
+  file(MAKE_DIRECTORY ${WORK}/shots ${WORK}/data)
+endforeach()
 message("${out}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game failed under Xvfb (${rc}):\n${err}")

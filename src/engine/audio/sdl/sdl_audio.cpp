@@ -103,7 +103,7 @@ void SdlAudio::sync(World& world) {
     std::vector<SoundSource*> ended;
     lock();
     if (!mixer_->has_bank() && bank_ready_) {
-        maker_.join();
+        if (maker_.joinable()) maker_.join();  // no maker thread in the browser build
         mixer_->set_bank(bank_.get());
     }
     for (std::size_t i = 0; i < links_.size();) {

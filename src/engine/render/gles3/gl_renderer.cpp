@@ -20,7 +20,8 @@ namespace rm {
 
 namespace {
 
-constexpr int kInstanceFloats = 24;  // model matrix, tint, light indices
+constexpr int kInstanceFloats = 20;  // model matrix, tint
+constexpr int kInstanceVec4s = kInstanceFloats / 4;
 constexpr int kParticleFloats = 11;  // position and size, colour, velocity
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
@@ -130,7 +131,7 @@ void GlRenderer::make_meshes() {
         attr(gl::kUvMetres, 2, offsetof(MeshVertex, uv_m));
         attr(gl::kUvAxes, 2, offsetof(MeshVertex, uv_axes));
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        for (GLuint k = 0; k < 6; ++k) {
+        for (GLuint k = 0; k < kInstanceVec4s; ++k) {
             glEnableVertexAttribArray(gl::kModel0 + k);
             glVertexAttribDivisor(gl::kModel0 + k, 1);
         }
@@ -145,7 +146,7 @@ void GlRenderer::set_instances(const Mesh& m, int first) {
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
     const std::size_t base = static_cast<std::size_t>(first) * kInstanceFloats * sizeof(float);
-    for (GLuint k = 0; k < 6; ++k)
+    for (GLuint k = 0; k < kInstanceVec4s; ++k)
         glVertexAttribPointer(gl::kModel0 + k, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(base + k * 4 * sizeof(float)));
 }
@@ -248,8 +249,6 @@ void GlRenderer::push_instance(const DrawItem& d) {
     const float* m = &d.model[0][0];
     instances_.insert(instances_.end(), m, m + 16);
     instances_.insert(instances_.end(), {d.tint.x, d.tint.y, d.tint.z, d.tint.w});
-    instances_.insert(instances_.end(), {static_cast<float>(d.lights[0]), static_cast<float>(d.lights[1]),
-                                         static_cast<float>(d.lights[2]), static_cast<float>(d.lights[3])});
 }
 
 void GlRenderer::upload_instances() {
@@ -319,7 +318,8 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     std::sort(solid.begin(), solid.end(), [](const DrawItem* a, const DrawItem* b) {
         if (a->shape != b->shape) return a->shape < b->shape;
         if (a->material != b->material) return a->material < b->material;
-        if ((a->lights[0] >= 0) != (b->lights[0] >= 0)) return a->lights[0] >= 0;
+        // Meshes lit by the same lights draw together, with those lights.
+        if (a->lights != b->lights) return a->lights < b->lights;
         return a->distance_m < b->distance_m;
     });
     std::sort(clear.begin(), clear.end(), [](const DrawItem* a, const DrawItem* b) { return a->distance_m > b->distance_m; });
@@ -328,10 +328,10 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     transparent_.clear();
     casters_.clear();
     for (const DrawItem* d : solid) {
-        const bool lit = d->lights[0] >= 0;
         if (opaque_.empty() || opaque_.back().shape != d->shape || opaque_.back().material != d->material ||
-            opaque_.back().lit != lit)
-            opaque_.push_back({d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, lit});
+            opaque_.back().lights != d->lights)
+            opaque_.push_back(
+                {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, d->lights});
         push_instance(*d);
         ++opaque_.back().count;
     }
@@ -340,7 +340,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     });
     for (const DrawItem* d : clear) {
         transparent_.push_back(
-            {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights[0] >= 0});
+            {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights});
         push_instance(*d);
     }
 
@@ -361,7 +361,8 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
         std::sort(cast.begin(), cast.end(), [](const DrawItem* a, const DrawItem* b) { return a->shape < b->shape; });
         for (const DrawItem* d : cast) {
             if (casters_.empty() || casters_.back().shape != d->shape)
-                casters_.push_back({d->shape, nullptr, static_cast<int>(instances_.size() / kInstanceFloats), 0, false});
+                casters_.push_back(
+                    {d->shape, nullptr, static_cast<int>(instances_.size() / kInstanceFloats), 0, {-1, -1, -1, -1}});
             push_instance(*d);
             ++casters_.back().count;
         }
@@ -482,8 +483,8 @@ GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
         p.u = {u("u_view_proj"), u("u_tiling"),   u("u_tex_offset"), u("u_color"),       u("u_emission"),
                u("u_gloss"),     u("u_shine"),    u("u_use_tex"),    u("u_camera"),      u("u_sun_dir"),
                u("u_sun_color"), u("u_amb_sky"),  u("u_amb_ground"), u("u_sky"),         u("u_fog_color"),
-               u("u_fog"),       u("u_wet"),      u("u_snow"),       u("u_light_pos"),   u("u_light_color"),
-               u("u_light_dir"), u("u_shadow_vp")};
+               u("u_fog"),       u("u_wet"),      u("u_snow"),       u("u_light_count"), u("u_light_pos"),
+               u("u_light_color"), u("u_light_dir"), u("u_shadow_vp")};
         glUseProgram(p.id);
         glUniform1i(u("u_tex"), 0);
         glUniform1i(u("u_shadow"), 1);
@@ -511,18 +512,22 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
     glUniform1f(u.wet, L.wetness);
     glUniform1f(u.snow, L.snow_cover);
     glUniformMatrix4fv(u.shadow_vp, 1, GL_FALSE, &shadow_vp_[0][0]);
-    const int n = static_cast<int>(view_.lights.size());
-    if (n && u.light_pos >= 0) {
-        Vec4 lp[kMaxSceneLights], lc[kMaxSceneLights], ld[kMaxSceneLights];
-        for (int i = 0; i < n; ++i) {
-            const LightItem& l = view_.lights[i];
-            lp[i] = Vec4(l.position, l.range_m);
-            lc[i] = Vec4(l.color, l.cos_inner);
-            ld[i] = Vec4(l.direction, l.cos_outer);
-        }
-        glUniform4fv(u.light_pos, n, &lp[0][0]);
-        glUniform4fv(u.light_color, n, &lc[0][0]);
-        glUniform4fv(u.light_dir, n, &ld[0][0]);
+}
+
+void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {
+    Vec4 lp[kLightsPerItem], lc[kLightsPerItem], ld[kLightsPerItem];
+    int n = 0;
+    for (; n < kLightsPerItem && g.lights[n] >= 0; ++n) {
+        const LightItem& l = view_.lights[static_cast<std::size_t>(g.lights[n])];
+        lp[n] = Vec4(l.position, l.range_m);
+        lc[n] = Vec4(l.color, l.cos_inner);
+        ld[n] = Vec4(l.direction, l.cos_outer);
+    }
+    glUniform1i(p.u.light_count, n);
+    if (n) {
+        glUniform4fv(p.u.light_pos, n, &lp[0][0]);
+        glUniform4fv(p.u.light_color, n, &lc[0][0]);
+        glUniform4fv(p.u.light_dir, n, &ld[0][0]);
     }
 }
 
@@ -548,10 +553,11 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups) {
     const Material* last = nullptr;
     const MeshProgram* program = nullptr;
     for (const Group& g : groups) {
-        const int features = frame_features_ | (g.lit && !view_.lights.empty() ? gl::kPointLights : 0);
+        const int features = frame_features_ | (g.lit() ? gl::kPointLights : 0);
         MeshProgram* p = use_mesh_program(features);
         if (!p && !(p = use_mesh_program(0))) continue;
         if (g.material != last || p != program) apply_material(*p, *g.material);
+        if (g.lit()) apply_lights(*p, g);
         last = g.material;
         program = p;
         const Mesh& m = meshes_[static_cast<int>(g.shape)];

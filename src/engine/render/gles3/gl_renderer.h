@@ -6,6 +6,8 @@
 // share a shape and a material are drawn in one instanced call.
 #include <GLES3/gl3.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,11 +60,12 @@ private:
         const Material* material;
         int first;  // instance index
         int count;
-        bool lit;   // point or spot lights reach some of it
+        std::array<std::int8_t, kLightsPerItem> lights;  // the lights that reach it, -1 for none
+        bool lit() const { return lights[0] >= 0; }
     };
     struct MeshUniforms {
         GLint view_proj, tiling, tex_offset, color, emission, gloss, shine, use_tex, camera, sun_dir, sun_color, amb_sky,
-            amb_ground, sky, fog_color, fog, wet, snow, light_pos, light_color, light_dir, shadow_vp;
+            amb_ground, sky, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir, shadow_vp;
     };
     // One variant of the mesh program (see gl::MeshFeature), built the first time a frame needs it.
     struct MeshProgram {
@@ -86,6 +89,7 @@ private:
     MeshProgram* use_mesh_program(int features);
     void frame_uniforms(MeshProgram& p);
     void apply_material(const MeshProgram& p, const Material& m);
+    void apply_lights(const MeshProgram& p, const Group& g);
     void draw_particles();
     void draw_texts();
     void release_targets();
@@ -104,7 +108,7 @@ private:
     GLuint shadow_program_ = 0, sky_program_ = 0, particle_program_ = 0, text_program_ = 0;
     GLuint instance_vbo_ = 0;
     std::size_t instance_capacity_ = 0;  // bytes
-    std::vector<float> instances_;       // staging, 24 floats per instance
+    std::vector<float> instances_;       // staging, 20 floats per instance
     std::vector<Group> opaque_, transparent_, casters_;
 
     GLuint white_ = 0;

@@ -17,7 +17,6 @@ layout(location = 6) in vec4 i_m1;
 layout(location = 7) in vec4 i_m2;
 layout(location = 8) in vec4 i_m3;
 layout(location = 9) in vec4 i_tint;
-layout(location = 10) in vec4 i_lights;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_vp;
 uniform float u_tiling;
@@ -27,7 +26,6 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_tint;
 out vec3 v_shadow;  // where the point is in the sun's shadow map (an affine map: exact per vertex)
-flat out ivec4 v_lights;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_position, 1.0);
@@ -39,7 +37,6 @@ void main() {
     v_uv = (u_tiling > 0.0 ? vec2(metres.x, -metres.y) * u_tiling : a_uv) + u_tex_offset;
     v_world = w.xyz;
     v_tint = i_tint;
-    v_lights = ivec4(i_lights);
     // Pushed a little along the normal, so that a face does not shadow itself.
     v_shadow = (u_shadow_vp * vec4(w.xyz + normalize(v_normal) * 0.06, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * w;
@@ -58,7 +55,6 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_tint;
 in vec3 v_shadow;
-flat in ivec4 v_lights;
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform vec2 u_gloss;  // glossiness, metallic
@@ -78,9 +74,11 @@ uniform float u_wet;
 uniform float u_snow;
 #endif
 #ifdef LIGHTS
-uniform vec4 u_light_pos[32];    // xyz, range
-uniform vec4 u_light_color[32];  // rgb, cos of the cone's soft edge
-uniform vec4 u_light_dir[32];    // xyz, cos of the cone's half angle (-1: all round)
+// The lights that reach this group of meshes, strongest first.
+uniform int u_light_count;
+uniform vec4 u_light_pos[4];    // xyz, range
+uniform vec4 u_light_color[4];  // rgb, cos of the cone's soft edge
+uniform vec4 u_light_dir[4];    // xyz, cos of the cone's half angle (-1: all round)
 #endif
 #ifdef SHADOWS
 uniform sampler2DShadow u_shadow;
@@ -139,9 +137,8 @@ void main() {
         color += (diffuse + spec_color * spec) * u_sun_color * (ndl * sun_shadow());
     }
 #ifdef LIGHTS
-    for (int k = 0; k < 4; ++k) {
-        int i = v_lights[k];
-        if (i < 0) break;
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_light_count) break;
         vec3 to = u_light_pos[i].xyz - v_world;
         float d2 = dot(to, to);
         float range = u_light_pos[i].w;

@@ -34,7 +34,6 @@ enum Attr : GLuint {
     kUvAxes = 4,
     kModel0 = 5,  // four columns: 5..8
     kTint = 9,
-    kLights = 10,
 };
 
 }  // namespace rm::gl

@@ -343,7 +343,12 @@ void UiPainter::paint_picture(ImDrawList& dl, const Picture& pic, Vec2 min, Vec2
                 }
                 // ImGui's anti-aliased fill wants one winding; take the points either way round.
                 if (area < 0) std::reverse(pts, pts + n);
+                // Shapes built of several polys that touch (a crescent) would show their seams
+                // through the soft edges, so polys are filled sharp.
+                const ImDrawListFlags flags = dl.Flags;
+                dl.Flags &= ~ImDrawListFlags_AntiAliasedFill;
                 dl.AddConvexPolyFilled(pts, n, col);
+                dl.Flags = flags;
                 break;
             }
             case PictureShape::Kind::line: {

@@ -64,7 +64,7 @@ void baslaArac::on_start() {
 void red::describe(TypeBuilder<red>& t) { t.field("image", &red::image); }
 
 void red::on_frame() {
-    if (Image* own = object().get_component<Image>()) own->color = Color(1, 0, 0, 1);
+    if (Image* own = object().get_component<Image>()) own->color = Color{1, 0, 0, 1};
 }
 
 // ---- DsableRigidBody -----------------------------------------------------------------------

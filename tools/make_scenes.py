@@ -17,6 +17,7 @@ from scene_common import (camera, canvas, car, checkpoint_parts, coins, environm
 from scene_layouts import LAYOUTS  # noqa: E402
 from scene_pieces import all_templates  # noqa: E402
 from scenekit import label, ui  # noqa: E402
+from scene_extras import run_record  # noqa: E402
 
 
 def assemble(s, coin_count):
@@ -33,6 +34,7 @@ def assemble(s, coin_count):
     if s.name.startswith("Point"):
         world, hud_extra, panels = checkpoint_parts(getattr(s, "bonus_volume", None))
         entries += world
+        entries += run_record(s, panels)
     if s.name == "Drif":
         hud_extra.append(ui("DriftPoints", "top", (0, 150), (600, 110), [label("", 86, "#ffd24a")]))
     entries += s.systems

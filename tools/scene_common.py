@@ -39,6 +39,9 @@ def camera(spawn, yaw):
     if has_type("Camera"):
         comps.append({"type": "Camera", "priority": 1, "far_m": 900, "fov_deg": 62})
     comps.append({"type": "FollowCamera", "distance": 6.5, "height": 2.4})
+    if has_type("CameraViews"):
+        # Chase, hood and top view, switched with C, the pad's X or the HUD's view button.
+        comps.append({"type": "CameraViews", "buttonText": "Canvas/Hud/ViewButton/Text"})
     return obj("MainCamera", pos=behind, rot=(8, yaw, 0), comps=comps)
 
 
@@ -170,7 +173,7 @@ def hud(scene, extra):
            shown=False),
         button("StartEngine", "bottom-right", (-40, -300), (240, 100), GREEN, "START",
                [action("Canvas/Hud", "EngineStart", "StartEngine")], shown=False),
-    ] + touch_controls()
+    ] + touch_controls() + hud_extras()
     for n in (10, 15, 20, 25):
         kids.append(ui("Award%d" % n, "center", (0, -220), (600, 130), [image([0.1, 0.1, 0.1, 0.6], blocks=False)],
                        [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label("+%d coins" % n, 70, "#ffd24a")])]))
@@ -181,7 +184,34 @@ def hud(scene, extra):
              {"type": "EngineStart", "button": "Canvas/Hud/StartEngine"},
              {"type": "Dashboard", "speedLabel": "Canvas/Hud/Dash/Speed", "gearLabel": "Canvas/Hud/Dash/Gear",
               "revsBar": "Canvas/Hud/Dash/Revs", "engineOffHint": "Canvas/Hud/EngineHint"}]
+    if has_type("SpeedUnitDisplay"):
+        comps.append({"type": "SpeedUnitDisplay"})
+    if has_type("TouchScheme"):
+        comps.append({"type": "TouchScheme", "leftButton": "Canvas/Hud/SteerLeft", "rightButton": "Canvas/Hud/SteerRight",
+                      "wheel": "Canvas/Hud/SteerWheel"})
+    if has_type("DrivingAidsLink"):
+        comps.append({"type": "DrivingAidsLink"})
+    if has_type("CarRescue"):
+        comps.append({"type": "CarRescue", "prompt": "Canvas/Hud/RescuePrompt", "roads": "Roads",
+                      "promptText": "Canvas/Hud/RescuePrompt/Text"})
     return obj("Hud", comps=comps, kids=kids)
+
+
+def hud_extras():
+    """Controls of the drive's comforts, each there once the game has its component."""
+    kids = []
+    if has_type("CameraViews"):
+        kids.append(button("ViewButton", "top-right", (-30, 270), (240, 90), DARK, "View",
+                           [action("MainCamera", "CameraViews", "NextView")], text_size=36))
+    if has_type("TouchWheel") and has_type("TouchScheme"):
+        # The steering wheel that takes the place of the left and right buttons when chosen.
+        kids.append(ui("SteerWheel", "bottom-left", (40, -40), (370, 200),
+                       [image([0.05, 0.07, 0.1, 0.45]), {"type": "TouchWheel", "knob": "Canvas/Hud/SteerWheel/Knob"}],
+                       [ui("Knob", "center", (0, 0), (90, 150), [image("#d9dce3", blocks=False)])], shown=False))
+    if has_type("CarRescue"):
+        kids.append(button("RescuePrompt", "center", (0, 160), (760, 100), GREEN, "R: back on your wheels",
+                           [action("Canvas/Hud", "CarRescue", "Rescue")], text_size=40, shown=False))
+    return kids
 
 
 def panel(name, title_path_text, buttons, comps=None, extra_kids=None):

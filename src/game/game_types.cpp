@@ -3,6 +3,7 @@
 #include "game/ads/ads_types.h"
 #include "game/customisation/customisation_types.h"
 #include "game/driving/driving_types.h"
+#include "game/extras/extras_types.h"
 #include "game/garage/garage_types.h"
 #include "game/menus/menus_types.h"
 #include "game/shell/shell_types.h"
@@ -18,6 +19,7 @@ void register_game_types(TypeRegistry& types) {
     register_customisation_types(types);
     register_driving_types(types);
     register_ads_types(types);
+    register_extras_types(types);
 }
 
 }  // namespace rm::game
@@ -31,6 +33,7 @@ void add_game_scenario_commands(ScenarioRunner& runner) {
     add_customisation_scenario_commands(runner);
     add_driving_scenario_commands(runner);
     add_ads_scenario_commands(runner);
+    add_extras_scenario_commands(runner);
 }
 
 }  // namespace rm::game

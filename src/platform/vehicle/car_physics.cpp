@@ -207,6 +207,8 @@ void CarPhysics::update_gear(float dt_s, const DriveControls& c, float v_fwd) {
         gear_ = 0;
     } else if (c.drive < 0 && v_fwd < 0.5f) {
         gear_ = -1;
+    } else if (c.manual_gear > 0) {
+        gear_ = std::min(c.manual_gear, n);
     } else if (c.drive > 0 || v_fwd > 0.3f || gear_ == 0) {
         if (gear_ < 1) gear_ = 1;
         while (gear_ < n && v_fwd > 0.92f * gear_top(gear_)) ++gear_;
@@ -235,7 +237,18 @@ float CarPhysics::pull_N(const DriveControls& c, float v_fwd) const {
         const float knee = 0.3f * top;
         const float power = v > knee ? knee / v : 1.0f;
         const float fade = std::max(0.0f, 1.0f - std::pow(v / top, 6.0f));
-        return setup_.engineForce_N * clamp01(c.drive) * power * fade;
+        float in_gear = 1.0f;
+        if (c.manual_gear > 0 && gear_ > 0) {
+            // A gear chosen by hand: the limiter at the gear's top speed, little pull far below it.
+            const int n = std::max(setup_.gears, 1);
+            const float gear_top = top * static_cast<float>(gear_) / static_cast<float>(n);
+            if (v >= gear_top) return 0;
+            if (gear_ > 1) {
+                const float low = gear_top * static_cast<float>(gear_ - 1) / static_cast<float>(gear_) * 0.6f;
+                in_gear = v < low ? 0.3f + 0.7f * v / low : 1.0f;
+            }
+        }
+        return setup_.engineForce_N * clamp01(c.drive) * power * fade * in_gear;
     }
     const float rtop = std::max(setup_.reverseSpeed_kmh / 3.6f, 0.5f);
     const float v = std::max(-v_fwd, 0.0f);
@@ -278,12 +291,20 @@ void CarPhysics::drive(float dt_s, const DriveControls& c, float surface_grip) {
         // cornering. The handbrake is not held back: it is there to lock the rear.
         const float traction_N = static_cast<float>(info.m_frictionSlip * info.m_wheelsSuspensionForce);
         float engine = w.driven && !locked ? pull / static_cast<float>(driven_count_) : 0.0f;
-        engine = std::clamp(engine, -traction_N, traction_N);
+        if (c.traction_control) {
+            engine = std::clamp(engine, -traction_N, traction_N);
+            wheels_[static_cast<std::size_t>(i)].wheelspin = false;
+        } else {
+            // Without traction control too much pull spins the tyre, which then grips less.
+            const bool spins = std::abs(engine) > traction_N;
+            if (spins) engine = std::copysign(0.6f * traction_N, engine);
+            wheels_[static_cast<std::size_t>(i)].wheelspin = spins;
+        }
         float brake_N = rolling_N / static_cast<float>(wheels_.size());
         if (w.driven) brake_N += engine_brake_N / static_cast<float>(driven_count_);
         const int axle_count = std::max(w.front ? front_count_ : rear_count_, 1);
         brake_N += c.brake * setup_.brakeForce_N * (w.front ? 0.6f : 0.4f) / static_cast<float>(axle_count);
-        brake_N = std::min(brake_N, traction_N);
+        if (c.anti_lock) brake_N = std::min(brake_N, traction_N);
         if (locked) brake_N += setup_.handbrakeForce_N / static_cast<float>(axle_count);
         // Bullet takes a wheel's brake as the largest impulse its rolling friction may reach in a
         // step, and ignores it while the wheel pulls.
@@ -333,7 +354,7 @@ void CarPhysics::measure_skids(const DriveControls& c, float speed) {
         const float slip = std::sqrt(across * across + along * along);
         const float sliding = (slip - 1.0f) / 4.0f;
         const float overloaded = (1.0f - static_cast<float>(info.m_skidInfo)) * 1.5f;
-        w.skid = clamp01(std::max(sliding, overloaded));
+        w.skid = clamp01(std::max({sliding, overloaded, w.wheelspin ? 0.6f : 0.0f}));
     }
 }
 

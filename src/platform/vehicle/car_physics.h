@@ -85,6 +85,13 @@ struct DriveControls {
     float steer = 0;         // -1..1, + to the right: share of the angle allowed at this speed
     bool handbrake = false;
     bool engine_on = true;   // off: no pull, no engine braking, revs at 0
+    // Driving aids. Anti-lock brakes and traction control keep brake and pull within the tyres'
+    // grip; without them a wheel can lock or spin. A manual gear (1..gears) replaces the automatic
+    // gearbox going forwards: the engine pulls weakly far below the gear's speed and not at all
+    // past it.
+    bool anti_lock = true;
+    bool traction_control = true;
+    int manual_gear = 0;     // 0: the automatic gearbox
 };
 
 // Called from inside the physics step, once per car, before the car's wheels are worked out.
@@ -136,6 +143,7 @@ public:
         bool driven = false;
         float spin_rad = 0;
         float skid = 0;  // 0 gripping .. 1 sliding hard, after the last step
+        bool wheelspin = false;  // asked for more pull than the tyre grips, without traction control
     };
     const std::vector<Wheel>& wheels() const { return wheels_; }
     // A wheel slides enough to be heard.

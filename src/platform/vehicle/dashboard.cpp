@@ -28,9 +28,11 @@ void Dashboard::on_frame() {
         car = world().find_first<VehicleController>();
         if (car) car_ = Ref<VehicleController>(car);
     }
-    const int speed = car ? static_cast<int>(std::lround(car->speed_kmh())) : 0;
+    constexpr float kMilesPerKm = 0.621371f;
+    const float kmh = car ? car->speed_kmh() : 0.0f;
+    const int speed = static_cast<int>(std::lround(mph_ ? kmh * kMilesPerKm : kmh));
     if (Label* l = speedLabel.get(); l && speed != shown_speed_) {
-        l->set_text(std::to_string(speed) + " km/h");
+        l->set_text(std::to_string(speed) + (mph_ ? " mph" : " km/h"));
         shown_speed_ = speed;
     }
     const int gear = car ? car->gear() : 0;
@@ -43,6 +45,12 @@ void Dashboard::on_frame() {
         const bool off = car && !car->engine_running();
         if (hint->shown_self() != off) hint->set_shown(off);
     }
+}
+
+void Dashboard::set_mph(bool on) {
+    if (on == mph_) return;
+    mph_ = on;
+    shown_speed_ = -1;  // the label is written again in the new unit
 }
 
 void EngineStart::describe(TypeBuilder<EngineStart>& t) {

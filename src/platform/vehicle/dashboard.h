@@ -1,8 +1,8 @@
 #pragma once
-// The dashboard of the player's car: its speed as "N km/h", and where the scene has them, the gear
-// ("R", "N", "1", "2", ...), a revs bar (an Image filled from the left) and a hint shown while the
-// engine waits to be started. It reads the first VehicleController of the scene, looking for one
-// each frame until the car loader has made it.
+// The dashboard of the player's car: its speed as "N km/h" (or "N mph", see set_mph), and where
+// the scene has them, the gear ("R", "N", "1", "2", ...), a revs bar (an Image filled from the
+// left) and a hint shown while the engine waits to be started. It reads the first
+// VehicleController of the scene, looking for one each frame until the car loader has made it.
 #include <string>
 
 #include "engine/core/component.h"
@@ -22,9 +22,13 @@ public:
     static void describe(TypeBuilder<Dashboard>& t);
 
     void on_frame() override;
+    // Miles per hour instead of km/h ("N mph"); km/h until someone says otherwise.
+    void set_mph(bool on);
+    bool mph() const { return mph_; }
 
 private:
     Ref<VehicleController> car_;
+    bool mph_ = false;
     int shown_speed_ = -1;
     int shown_gear_ = -100;
 };

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/store/settings_store.h"
 #include "platform/vehicle/hold_button.h"
+#include "platform/vehicle/touch_wheel.h"
 
 namespace rm::platform {
 
@@ -79,6 +80,8 @@ void VehicleController::on_start() {
     // The scene's touch controls, shown or not: a hidden pedal simply is not held.
     touch_.clear();
     for (HoldButton* b : world().find_all<HoldButton>(true)) touch_.push_back(Ref<HoldButton>(b));
+    wheels_touch_.clear();
+    for (TouchWheel* w : world().find_all<TouchWheel>(true)) wheels_touch_.push_back(Ref<TouchWheel>(w));
 }
 
 void VehicleController::start_engine() {
@@ -99,8 +102,17 @@ void VehicleController::on_frame() {
     if (controller_enabled_) {
         const Input& in = world().input();
         if (in.key_went_down("e") || in.key_went_down("pad_y")) start_engine();
+        if (aids_.manual_gears) {
+            if (in.key_went_down("x")) manual_gear_ = std::min(manual_gear_ + 1, std::max(gears, 1));
+            if (in.key_went_down("z")) manual_gear_ = std::max(manual_gear_ - 1, 1);
+        }
     }
     if (SoundSource* s = engine_sound_.get()) s->pitch = 0.6f + 1.4f * revs01();
+}
+
+void VehicleController::set_aids(const Aids& aids) {
+    aids_ = aids;
+    aids_.steer_sensitivity = std::clamp(aids.steer_sensitivity, 0.5f, 1.5f);
 }
 
 void VehicleController::on_enable() {
@@ -137,6 +149,9 @@ VehicleController::Pedals VehicleController::read_input() const {
         case TouchControl::none: break;
         }
     }
+    // A dragged wheel steers like a stick.
+    for (const Ref<TouchWheel>& r : wheels_touch_)
+        if (const TouchWheel* w = r.get(); w && w->grabbed()) p.steer_axis += w->steer();
     p.throttle = std::clamp(p.throttle, 0.0f, 1.0f);
     p.brake = std::clamp(p.brake, 0.0f, 1.0f);
     p.steer_keys = std::clamp(p.steer_keys, -1.0f, 1.0f);
@@ -167,10 +182,13 @@ DriveControls VehicleController::controls(float dt_s) {
     } else {
         const float target = p.steer_keys;
         const bool returning = std::abs(target) < std::abs(steer_) || target * steer_ < 0;
-        const float rate = std::max(steerSpeed, 0.1f) * (returning ? 2.0f : 1.0f) * dt_s;
+        const float rate = std::max(steerSpeed, 0.1f) * aids_.steer_sensitivity * (returning ? 2.0f : 1.0f) * dt_s;
         steer_ += std::clamp(target - steer_, -rate, rate);
     }
-    c.steer = steer_;
+    c.steer = std::clamp(steer_ * aids_.steer_sensitivity, -1.0f, 1.0f);
+    c.anti_lock = aids_.anti_lock;
+    c.traction_control = aids_.traction_control;
+    c.manual_gear = aids_.manual_gears ? manual_gear_ : 0;
 
     // Nobody on the pedals: a car that has nearly stopped stands on its brakes (no creeping down a
     // slope), a switched-off controller lets the car roll out gently.

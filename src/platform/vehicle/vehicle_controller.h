@@ -30,6 +30,7 @@ class SoundSource;
 namespace rm::platform {
 
 class HoldButton;
+class TouchWheel;
 
 class VehicleController : public DrivenCar {
 public:
@@ -47,6 +48,20 @@ public:
     void stop_engine();
     // The throttle that reaches the engine in the last physics step (0 while it is off).
     float fuel_input() const { return fuel_input_; }
+
+    // Driving aids, all on (and the gearbox automatic) until someone sets them. With manual gears
+    // X shifts up and Z down, from 1 to the car's top gear; the brake pedal still reverses.
+    // Steering sensitivity scales how fast the keys steer and how far a given input turns the
+    // wheels (0.5 to 1.5).
+    struct Aids {
+        bool manual_gears = false;
+        bool anti_lock = true;
+        bool traction_control = true;
+        float steer_sensitivity = 1.0f;
+    };
+    void set_aids(const Aids& aids);
+    const Aids& aids() const { return aids_; }
+    int manual_gear() const { return manual_gear_; }
 
     // The sounds this controller made; nullptr / empty where the setting left them out.
     SoundSource* engine_sound() const { return engine_sound_.get(); }
@@ -71,6 +86,8 @@ private:
     Pedals read_input() const;
     void make_sounds();
 
+    Aids aids_;
+    int manual_gear_ = 1;
     bool controller_enabled_ = true;
     bool engine_running_ = true;
     int car_sound_at_creation_ = 0;
@@ -79,6 +96,7 @@ private:
     Ref<SoundSource> engine_sound_;
     std::vector<Ref<SoundSource>> skid_sounds_;  // one per wheel, in the order of the wheels
     std::vector<Ref<HoldButton>> touch_;
+    std::vector<Ref<TouchWheel>> wheels_touch_;
 };
 
 }  // namespace rm::platform

@@ -1,0 +1,128 @@
+#include "game/extras/car_rescue.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/type_registry.h"
+#include "game/shell/language.h"
+#include "platform/vehicle/player_car.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace rm::game {
+
+namespace {
+
+// On its side or roof: the car's up axis leans more than 60 degrees from the vertical.
+constexpr float kTippedUpY = 0.5f;
+// Stuck: the throttle is down and the car moves slower than this.
+constexpr float kStuckMps = 0.5f;
+constexpr float kStuckThrottle = 0.1f;
+// The rescued car is set down this far above the road (or where it lay), and drops onto its wheels.
+constexpr float kLiftM = 0.6f;
+// Roads further away than this do not decide the heading or the height.
+constexpr float kRoadReachM = 60.0f;
+
+Vec3 flat_unit(const Vec3& v, const Vec3& fallback) {
+    const Vec3 f(v.x, 0, v.z);
+    const float len = glm::length(f);
+    return len > 1e-3f ? f / len : fallback;
+}
+
+SceneObject* nearest_road(SceneObject* roads, const Vec3& at) {
+    if (!roads) return nullptr;
+    SceneObject* best = nullptr;
+    float best_d = kRoadReachM;
+    for (SceneObject* piece : roads->children()) {
+        const Vec3 d = piece->position() - at;
+        const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+        if (flat < best_d) {
+            best_d = flat;
+            best = piece;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+Vec3 rescue_heading(const SceneObject& road, const Vec3& heading) {
+    const Vec3 along = flat_unit(road.forward(), Vec3(0, 0, 1));
+    const Vec3 across(along.z, 0, -along.x);
+    const bool junction = road.name() == "Junction";
+    Vec3 best = along;
+    float best_dot = -2;
+    for (const Vec3& d : {along, -along, across, -across}) {
+        if (!junction && std::abs(glm::dot(d, across)) > 0.5f) continue;
+        const float dot = glm::dot(d, heading);
+        if (dot > best_dot) {
+            best_dot = dot;
+            best = d;
+        }
+    }
+    return best;
+}
+
+void CarRescue::describe(TypeBuilder<CarRescue>& t) {
+    t.field("prompt", &CarRescue::prompt);
+    t.field("roads", &CarRescue::roads).optional();
+    t.field("promptText", &CarRescue::promptText).optional();
+    t.op("Rescue", &CarRescue::Rescue);
+}
+
+void CarRescue::on_start() {
+    show_prompt(false);
+    apply_texts(read_language_value(world().store()),
+                {{promptText.get(), "R: zurück auf die Räder", "R: back on your wheels", "R: tekerleklere dön"}});
+}
+
+bool CarRescue::in_trouble(const SceneObject& car) const {
+    const auto* controller = car.get_component<platform::VehicleController>();
+    // A wrecked car or one whose controls are taken away is not the player's to rescue.
+    if (!controller || !controller->controller_enabled()) return false;
+    if (car.up().y < kTippedUpY) return true;
+    return controller->fuel_input() > kStuckThrottle && std::abs(controller->forward_speed_mps()) < kStuckMps;
+}
+
+void CarRescue::on_frame() {
+    const float dt = world().time().frame_s;
+    if (dt <= 0) return;  // a frozen game neither counts nor rescues
+    const SceneObject* car = platform::find_player_car(world());
+    if (car && in_trouble(*car)) trouble_s_ += dt;
+    else trouble_s_ = 0;
+    if ((trouble_s_ >= kRescueAfterS) != offered_) show_prompt(!offered_);
+    const Input& in = world().input();
+    if (offered_ && (in.key_went_down("r") || in.key_went_down("pad_b"))) Rescue();
+}
+
+void CarRescue::Rescue() {
+    if (!offered_) return;
+    SceneObject* car = platform::find_player_car(world());
+    if (!car) return;
+    const Vec3 pos = car->position();
+    // A car on its roof points its nose anywhere; its belly-up forward still says where it went.
+    Vec3 heading = flat_unit(car->forward(), flat_unit(-car->up(), Vec3(0, 0, 1)));
+    float ground = pos.y;
+    if (SceneObject* road = nearest_road(roads.get(), pos)) {
+        heading = rescue_heading(*road, heading);
+        ground = std::max(ground, road->position().y);
+    }
+    car->set_position(Vec3(pos.x, ground + kLiftM, pos.z));
+    car->set_rotation(glm::angleAxis(std::atan2(heading.x, heading.z), Vec3(0, 1, 0)));
+    if (auto* body = car->get_component<RigidBody>()) {
+        body->set_velocity(Vec3(0));
+        body->set_angular_velocity(Vec3(0));
+    }
+    trouble_s_ = 0;
+    show_prompt(false);
+}
+
+void CarRescue::show_prompt(bool on) {
+    offered_ = on;
+    if (SceneObject* p = prompt.get(); p && p->shown_self() != on) p->set_shown(on);
+}
+
+}  // namespace rm::game

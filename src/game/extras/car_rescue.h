@@ -1,0 +1,49 @@
+#pragma once
+// Getting a car back on its wheels. When the player's car has lain on its side or its roof, or has
+// stood stuck with the throttle down, for three seconds of game time, the prompt shows; R, the
+// gamepad's B or a tap on the prompt then stands the car upright where it is, facing along the
+// nearest road (the heading of that road closest to the car's own), at rest.
+//
+// Roads are the children of ROADS: a "Junction" can be left along either of its two axes, any
+// other piece only along its length. Without roads the car keeps its heading.
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/scene/refs.h"
+#include "engine/ui/widgets.h"
+
+namespace rm {
+template <class T>
+class TypeBuilder;
+}
+
+namespace rm::game {
+
+inline constexpr float kRescueAfterS = 3.0f;
+
+// The heading (a flat unit vector) a rescued car faces: of the directions the road piece ROAD
+// allows, the one closest to the car's HEADING.
+Vec3 rescue_heading(const SceneObject& road, const Vec3& heading);
+
+class CarRescue : public Component {
+public:
+    ObjectRef prompt;        // shown while a rescue is offered; its button does the rescue
+    ObjectRef roads;         // optional: the scene's road pieces
+    Ref<Label> promptText;   // optional: the prompt's text, in the screen's language
+    static void describe(TypeBuilder<CarRescue>& t);
+
+    bool offered() const { return offered_; }
+    // Stands the car up (only while a rescue is offered).
+    void Rescue();
+
+    void on_start() override;
+    void on_frame() override;
+
+private:
+    bool in_trouble(const SceneObject& car) const;
+    void show_prompt(bool on);
+
+    float trouble_s_ = 0;
+    bool offered_ = false;
+};
+
+}  // namespace rm::game

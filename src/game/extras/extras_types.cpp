@@ -1,0 +1,212 @@
+#include "game/extras/extras_types.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scenario/scenario.h"
+#include "engine/scene/type_registry.h"
+#include "engine/store/settings_store.h"
+#include "game/extras/camera_views.h"
+#include "game/extras/car_rescue.h"
+#include "game/extras/driving_aids.h"
+#include "game/extras/run_record.h"
+#include "game/extras/touch_scheme.h"
+#include "game/extras/speed_units.h"
+#include "platform/vehicle/player_car.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace rm::game {
+
+void register_extras_types(TypeRegistry& types) {
+    types.add<CameraViews>("CameraViews");
+    types.add<SpeedUnitOption>("SpeedUnitOption");
+    types.add<SpeedUnitDisplay>("SpeedUnitDisplay");
+    types.add<CarRescue>("CarRescue");
+    types.add<RunRecord>("RunRecord");
+    types.add<DrivingAidsOption>("DrivingAidsOption");
+    types.add<DrivingAidsLink>("DrivingAidsLink");
+    types.add<TouchSchemeOption>("TouchSchemeOption");
+    types.add<TouchScheme>("TouchScheme");
+}
+
+namespace {
+
+const char* view_name(CameraView v) {
+    switch (v) {
+    case CameraView::chase: return "chase";
+    case CameraView::hood: return "hood";
+    case CameraView::top: return "top";
+    }
+    return "?";
+}
+
+// Where the camera stands for view V, seen from CAR; empty when it is right.
+std::string misplaced(CameraView v, const SceneObject& cam, const SceneObject& car) {
+    const Vec3 d = cam.position() - car.position();
+    const float along = glm::dot(d, car.forward());
+    const float above = d.y;
+    bool ok = false;
+    switch (v) {
+    case CameraView::chase: ok = along < -2.0f && along > -10.0f && above > 0.5f && above < 5.0f; break;
+    case CameraView::hood: ok = glm::length(d) < 2.0f && above > 0.5f; break;
+    case CameraView::top: ok = above > 15.0f; break;
+    }
+    if (ok) return {};
+    return "the camera stands " + std::to_string(along) + " m ahead of the car and " + std::to_string(above) +
+           " m above it";
+}
+
+bool bad_number(const std::string& word, std::string& error) {
+    error = "bad number '" + word + "'";
+    return false;
+}
+
+void add_rescue_commands(ScenarioRunner& runner) {
+    runner.add_command("tip", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() != 3 || (w[2] != "side" && w[2] != "roof")) {
+            error = "usage: tip PATH side|roof";
+            return false;
+        }
+        SceneObject* o = r.object_at(w[1], error);
+        if (!o) return false;
+        const float roll = glm::radians(w[2] == "side" ? 90.0f : 180.0f);
+        o->set_position(o->position() + Vec3(0, 1.2f, 0));
+        o->set_rotation(o->rotation() * glm::angleAxis(roll, Vec3(0, 0, 1)));
+        if (auto* body = o->get_component<RigidBody>()) {
+            body->set_velocity(Vec3(0));
+            body->set_angular_velocity(Vec3(0));
+        }
+        return true;
+    });
+    runner.add_command("expect upright", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        float heading = 0;
+        if (w.size() != 4) {
+            error = "usage: expect upright PATH HEADING";
+            return false;
+        }
+        if (!ScenarioRunner::parse_float(w[3], heading)) return bad_number(w[3], error);
+        SceneObject* o = r.object_at(w[2], error);
+        if (!o) return false;
+        const Vec3 f = o->forward();
+        float found = glm::degrees(std::atan2(f.x, f.z));
+        float off = std::fmod(std::abs(found - heading), 360.0f);
+        off = std::min(off, 360.0f - off);
+        if (o->up().y > 0.95f && off < 10.0f) return true;
+        error = "'" + w[2] + "' leans to " + std::to_string(o->up().y) + " (up) heading " + std::to_string(found);
+        return false;
+    });
+}
+
+const char* medal_name(Medal m) {
+    switch (m) {
+    case Medal::gold: return "gold";
+    case Medal::silver: return "silver";
+    case Medal::bronze: return "bronze";
+    case Medal::none: return "none";
+    }
+    return "?";
+}
+
+void add_run_commands(ScenarioRunner& runner) {
+    runner.add_command("expect arrow", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() != 4 || w[2] != "toward") {
+            error = "usage: expect arrow toward PATH";
+            return false;
+        }
+        auto* run = r.world().find_first<RunRecord>();
+        SceneObject* target = r.object_at(w[3], error);
+        if (!target) return false;
+        SceneObject* arrow = run ? run->arrow.get() : nullptr;
+        if (!arrow || !arrow->shown()) {
+            error = "no arrow is shown";
+            return false;
+        }
+        if (run->next_gate() != target) {
+            error = "the arrow points at '" + (run->next_gate() ? run->next_gate()->path() : std::string("nothing")) + "'";
+            return false;
+        }
+        Vec3 d = target->position() - arrow->position();
+        d.y = 0;
+        if (glm::length(d) > 1e-3f && glm::dot(glm::normalize(d), arrow->forward()) > 0.99f) return true;
+        error = "the arrow does not face '" + w[3] + "'";
+        return false;
+    });
+    runner.add_command("expect run", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        auto* run = r.world().find_first<RunRecord>();
+        if (!run || !run->finished()) {
+            error = "no finished run in the scene";
+            return false;
+        }
+        if (w.size() == 4 && w[2] == "medal") {
+            if (w[3] == medal_name(run->medal_won())) return true;
+            error = std::string("the medal is ") + medal_name(run->medal_won());
+            return false;
+        }
+        if (w.size() == 3 && w[2] == "best") {
+            const float best = r.world().store().get_float("BestTime" + r.world().active_scene().name);
+            if (best == run->run_s()) return true;
+            error = "the best time is " + std::to_string(best) + " s, the run took " + std::to_string(run->run_s()) + " s";
+            return false;
+        }
+        error = "usage: expect run medal gold|silver|bronze|none | expect run best";
+        return false;
+    });
+}
+
+void add_steer_command(ScenarioRunner& runner) {
+    runner.add_command("expect steer", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() != 3) {
+            error = "usage: expect steer V";
+            return false;
+        }
+        auto* car = r.world().find_first<platform::VehicleController>();
+        if (!car) {
+            error = "no player's car in the scene";
+            return false;
+        }
+        const float full = glm::radians(car->maxSteerAngle_deg);
+        return ScenarioRunner::float_matches(w[2], car->physics().steer_angle_rad() / full, error);
+    });
+}
+
+}  // namespace
+
+void add_extras_scenario_commands(ScenarioRunner& runner) {
+    add_steer_command(runner);
+    add_rescue_commands(runner);
+    add_run_commands(runner);
+    runner.add_command("expect camera", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() != 3) {
+            error = "usage: expect camera chase|hood|top";
+            return false;
+        }
+        auto* views = r.world().find_first<CameraViews>();
+        if (!views) {
+            error = "no camera views in the scene";
+            return false;
+        }
+        if (w[2] != view_name(views->view())) {
+            error = std::string("the view is ") + view_name(views->view());
+            return false;
+        }
+        const SceneObject* car = platform::find_player_car(r.world());
+        if (!car) {
+            error = "no player's car in the scene";
+            return false;
+        }
+        error = misplaced(views->view(), views->object(), *car);
+        return error.empty();
+    });
+}
+
+}  // namespace rm::game

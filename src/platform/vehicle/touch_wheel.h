@@ -1,0 +1,36 @@
+#pragma once
+// An on-screen steering wheel for touch screens: a press on it grabs it, and dragging sideways
+// steers, full lock half the wheel's width from where the finger went down. Letting go centres
+// it. The player's car reads every shown TouchWheel of the scene in each physics step, as it does
+// the HoldButtons. KNOB (optional) is a child that slides with the steering.
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/scene/refs.h"
+
+namespace rm {
+template <class T>
+class TypeBuilder;
+}
+
+namespace rm::platform {
+
+class TouchWheel : public Component {
+public:
+    ObjectRef knob;
+    static void describe(TypeBuilder<TouchWheel>& t);
+
+    // -1 (full left) .. 1 (full right); 0 while nobody holds the wheel.
+    float steer() const;
+    bool grabbed() const { return grabbed_; }
+
+    void on_frame() override;
+    void on_disable() override { grabbed_ = false; }
+
+private:
+    bool grabbed_ = false;
+    Vec2 press_px_{0, 0};
+    Vec2 knob_home_{0, 0};
+    bool knob_home_known_ = false;
+};
+
+}  // namespace rm::platform

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Roadmere needs to build, run and test, only those that are missing.
-# Usage: tools/setup.sh [--tests]   (--tests adds what the test suite needs: Xvfb and friends)
+# Usage: tools/setup.sh [--tests | --reliability | --web]   (--tests adds what the test suite needs: Xvfb and friends)
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libgles-dev libimgui-dev fonts-dejavu-core
+  libsdl2-dev libgles-dev libimgui-dev fonts-dejavu-core libgl1-mesa-dri
   libbullet-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(xvfb xauth x11-utils imagemagick libgl1-mesa-dri)
+  packages+=(xvfb xauth x11-utils imagemagick)
+fi
+# --reliability adds what tools/reliability.sh needs: clang with libFuzzer and the sanitizers'
+# runtimes, and the desktop-entry checker.
+if [[ "${1:-}" == "--reliability" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev desktop-file-utils)
 fi
 
 missing=()
@@ -19,6 +24,7 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+if [[ "${1:-}" == "--web" ]]; then "$(dirname "$0")/setup-web.sh"; fi  # the web build's toolchain and libraries
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "setup: installing missing Debian packages: ${missing[*]}"

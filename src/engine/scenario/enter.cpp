@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/collider.h"
@@ -34,7 +35,8 @@ bool ScenarioRunner::enter_trigger(SceneObject& body, SceneObject& trigger, std:
     // Either side may be gone after a frame (a coin destroys itself when picked up): keep handles.
     const ObjectId body_id = body.id(), trigger_id = trigger.id();
     const std::string body_path = body.path(), trigger_path = trigger.path();
-    const int limit = static_cast<int>(std::ceil(3.0f / dt()));
+    // Counted in double and capped: with a tiny dt three seconds are more frames than an int holds.
+    const int limit = static_cast<int>(std::min(std::ceil(3.0 / static_cast<double>(dt())), double(kMaxFrames)));
     for (int i = 0; i < limit; ++i) {
         run_frames(1);
         SceneObject* b = world().get(body_id);

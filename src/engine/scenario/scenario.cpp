@@ -235,8 +235,8 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
     if (cmd == "frames") {
         long long n;
         if (!need(2, "frames N") || !whole(w[1], n)) return false;
-        if (n < 0 || n > 10'000'000) {
-            error = "frames must be 0 to 10000000";
+        if (n < 0 || n > kMaxFrames) {
+            error = "frames must be 0 to " + std::to_string(kMaxFrames);
             return false;
         }
         run_frames(static_cast<int>(n));
@@ -249,7 +249,13 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
             error = "seconds must be 0 to 1000000";
             return false;
         }
-        run_frames(static_cast<int>(std::ceil(s / dt_s_ - 1e-4f)));
+        // Counted in double: with a tiny dt the count does not fit an int.
+        const double frames = std::ceil(static_cast<double>(s / dt_s_ - 1e-4f));
+        if (frames > kMaxFrames) {
+            error = "seconds " + w[1] + " at this dt is more than " + std::to_string(kMaxFrames) + " frames";
+            return false;
+        }
+        run_frames(static_cast<int>(frames));
         return true;
     }
     if (cmd == "dt") {

@@ -65,6 +65,9 @@ public:
 
     int checks_passed() const { return checks_; }
 
+    // The most frames one command plays (frames, seconds, and the wait of enter).
+    static constexpr long long kMaxFrames = 10'000'000;
+
 private:
     bool execute(const ScenarioLine& line, std::string& error);
     bool expect(const ScenarioLine& line, std::string& error);

@@ -39,11 +39,28 @@ constexpr Column kColumns[] = {{"key", "TEXT"},
 // with it, or SQLite would roll a fresh file back with the old file's pages.
 constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// True when SQLite can still get memory for a small database of its own.
+bool memory_is_there() {
+    sqlite3* probe = nullptr;
+    bool ok = sqlite3_open_v2(":memory:", &probe, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(probe, "CREATE TABLE t(x); INSERT INTO t VALUES (randomblob(65536))", nullptr,
+                           nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(probe);
+    return ok;
+}
+
 // Open errors that say the file itself is damaged or foreign, as opposed to a passing condition
 // (locked by another process, out of memory, I/O trouble) that must not cost the player the file.
+// Our own statements are fixed and sound, so a plain SQL error while reading a file comes from
+// what the file holds: a schema format this SQLite does not know ("unsupported file format"), or a
+// schema naming a collation or module that is not there. "Out of memory" is also what SQLite says
+// when a damaged file asks it for an impossible amount (a garbled schema text, a record of
+// gigabytes); when memory is plainly there a moment later, it was the file. Such files can never
+// be used: left in place, the store would stay in memory and save nothing ever again.
 bool is_damage(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    if (primary == SQLITE_NOMEM) return memory_is_there();
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
 }
 
 bool equal_no_case(std::string_view a, std::string_view b) {
@@ -441,6 +458,11 @@ SettingsStore::OpenResult SettingsStore::try_open(std::vector<Row>* rows, std::s
     OpenResult result = check_schema(reason);
     if (result == OpenResult::ok && rows) result = read_rows(*rows, reason);
     if (result != OpenResult::ok) return fail(result, reason);
+    // Asked again now that the file has been read: a file whose header says it may only be read
+    // (written by a newer file format) is known as such only from then on. Kept, it would fail
+    // every flush, and nothing would be saved again.
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return fail(OpenResult::bad_file, "the file cannot be written (a newer file format)");
     if (!prepare_statements(reason)) return fail(OpenResult::unavailable, reason);
     return OpenResult::ok;
 }
@@ -465,8 +487,11 @@ SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
         return is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
     };
 
+    // The full check, not quick_check: that one leaves out whether the key index matches the rows,
+    // and with a damaged index a flush would add a second row for a key instead of replacing its
+    // row, so that the old value came back at the next start. The store is small; this is cheap.
     std::vector<std::vector<std::string>> check;
-    if (int rc = query("PRAGMA quick_check", check); rc != SQLITE_OK) return error_result(rc);
+    if (int rc = query("PRAGMA integrity_check", check); rc != SQLITE_OK) return error_result(rc);
     if (check.empty() || check[0].empty() || check[0][0] != "ok") {
         reason = "damaged: " + (check.empty() || check[0].empty() ? std::string("?") : check[0][0]);
         return OpenResult::bad_file;

@@ -8,6 +8,8 @@
 
 namespace rm {
 
+static std::size_t utf8_char_len(std::string_view s, std::size_t i);
+
 void UiScaler::describe(TypeBuilder<UiScaler>& t) {
     t.field("reference_resolution", &UiScaler::reference_resolution);
     t.field("match", &UiScaler::match);
@@ -139,10 +141,12 @@ void TextInput::type(std::string_view utf8) {
 
 void TextInput::backspace() {
     if (text_.empty()) return;
-    // Drop the last character, with its continuation bytes.
-    std::size_t cut = text_.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
-    set_text(std::string_view(text_).substr(0, cut));
+    // Drop the last character as utf8_length counts them: a whole UTF-8 sequence, or one byte that
+    // is not part of one. (Walking back over continuation bytes alone would also take the letter
+    // before a run of stray bytes.)
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text_.size(); i += utf8_char_len(text_, i)) last = i;
+    set_text(std::string_view(text_).substr(0, last));
 }
 
 void TextInput::end_edit() {

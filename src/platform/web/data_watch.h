@@ -1,8 +1,9 @@
 #pragma once
-// Notices when files of the player's data folder have been written, by their size and time of
-// last change. The browser build keeps the data folder in memory and copies it to the page's
-// IndexedDB after every change that matters (a store flush, a scheduled reminder), so it looks
-// once a frame, which costs a stat per file.
+// Notices when files of the player's data folder have been written. The browser build keeps the
+// data folder in memory and copies it to the page's IndexedDB after every change that matters (a
+// store flush, a changed reminder list), so it looks once a frame: a stat per file, and for a file
+// written in the last seconds a look at its bytes as well, since two writes within one tick of the
+// file system's clock leave the same time of change.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -21,6 +22,7 @@ private:
         bool exists = false;
         std::uintmax_t size = 0;
         std::filesystem::file_time_type written{};
+        std::uint64_t hash = 0;  // of the bytes, for a file written lately; else 0
     };
     static Seen look(const std::filesystem::path& file);
 

@@ -58,6 +58,7 @@ struct Game {
     std::shared_ptr<PageNotifier> notifier = std::make_shared<PageNotifier>();
     Typing typing;
     double last_ms = 0;
+    double frame_work_ms = 0;  // time spent in the game's frames, all together (for the benchmark)
     int frames = 0;
     bool hidden = false;
     bool text_wanted = false;
@@ -88,9 +89,13 @@ void step(void* arg) {
     // A long stall (a scene load, a page that was away) is not played as one huge step.
     const float dt = g.frames == 0 ? 1.0f / 60.0f : std::clamp(static_cast<float>((now - g.last_ms) / 1000.0), 0.0f, 0.1f);
     g.last_ms = now;
+    const bool was_dirty = g.app.store().dirty();
     g.app.frame(dt);
     ++g.frames;
-    if (g.watch.changed()) page_sync();
+    g.frame_work_ms += emscripten_get_now() - now;
+    // A store that flushed this frame, or a data file written some other way: into IndexedDB.
+    const bool flushed = was_dirty && !g.app.store().dirty();
+    if (g.watch.changed() || flushed) page_sync();
     const bool wanted = g.app.world().ui().focused_field() != nullptr;
     if (wanted != g.text_wanted) {
         g.text_wanted = wanted;
@@ -174,6 +179,9 @@ EMSCRIPTEN_KEEPALIVE const char* rm_web_scene(void* handle) {
     return rm::platform::web::game(handle).app.world().active_scene().name.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int rm_web_frames(void* handle) { return rm::platform::web::game(handle).frames; }
+// Milliseconds spent in the game's frames so far (simulation and drawing calls, without the
+// browser's own work between frames).
+EMSCRIPTEN_KEEPALIVE double rm_web_frame_work_ms(void* handle) { return rm::platform::web::game(handle).frame_work_ms; }
 // The rectangle of a shown object's widget in drawable pixels (OUT: x, y, width, height); 0 when
 // there is no such shown object.
 EMSCRIPTEN_KEEPALIVE int rm_web_rect(void* handle, const char* path, float* out) {
@@ -186,6 +194,19 @@ EMSCRIPTEN_KEEPALIVE int rm_web_rect(void* handle, const char* path, float* out)
     out[2] = r.size().x;
     out[3] = r.size().y;
     return 1;
+}
+// The text a shown label or text field shows; nullptr when there is no such shown object.
+EMSCRIPTEN_KEEPALIVE const char* rm_web_text(void* handle, const char* path) {
+    const rm::SceneObject* o = rm::platform::web::game(handle).app.world().find_path(path);
+    if (!o || !o->shown()) return nullptr;
+    if (const auto* l = o->get_component<rm::Label>()) return l->text.c_str();
+    if (const auto* f = o->get_component<rm::TextInput>()) return f->text().c_str();
+    return nullptr;
+}
+// Reminders scheduled and not yet shown.
+EMSCRIPTEN_KEEPALIVE int rm_web_pending_reminders(void* handle) {
+    const auto* n = rm::platform::notify::find_local_notifications(rm::platform::web::game(handle).app.world());
+    return n ? static_cast<int>(n->pending().size()) : 0;
 }
 EMSCRIPTEN_KEEPALIVE void rm_web_load_scene(void* handle, const char* name) {
     rm::platform::web::game(handle).app.world().load_scene(name);
@@ -204,6 +225,8 @@ EMSCRIPTEN_KEEPALIVE void rm_web_set_float(void* handle, const char* key, float 
 EMSCRIPTEN_KEEPALIVE void rm_web_set_int(void* handle, const char* key, int value) {
     rm::platform::web::game(handle).app.store().set_int(key, value);
 }
+// Whether the store holds changes not yet in its file.
+EMSCRIPTEN_KEEPALIVE int rm_web_store_dirty(void* handle) { return rm::platform::web::game(handle).app.store().dirty() ? 1 : 0; }
 
 }  // extern "C"
 

@@ -126,23 +126,33 @@ void UiPainter::ensure_fonts(Vec2 screen_px) {
     }
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__  // WebGL 2 has no texture swizzle: the atlas goes up as RGBA there
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+#else
     io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+#endif
     if (!atlas_texture_) glGenTextures(1, &atlas_texture_);
     GLint last = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
     glBindTexture(GL_TEXTURE_2D, atlas_texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+#endif
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // One channel of coverage read as white with that alpha: a quarter of the memory of RGBA.
+#ifndef __EMSCRIPTEN__
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
     if (first) {
         // The OpenGL backend makes its own RGBA copy of the atlas with its device objects; ours

@@ -1,0 +1,89 @@
+// Benchmarks of the web build, in headless Chromium on this machine:
+//   - download size: what the page fetches before the game starts, raw, gzip (as web/serve.mjs
+//     sends it) and brotli;
+//   - time from opening the page to the first drawn frame of the hub, on a first visit (empty
+//     cache and IndexedDB), served from 127.0.0.1;
+//   - frames per second at a phone's size (844 x 390 CSS pixels at 2x) in each driving scene,
+//     with the time the game's own frame takes, for the heaviest scene and all of them.
+// SwiftShader draws on the CPU, so the frame rates say more about the game's CPU cost than about
+// a phone's GPU.
+//   node bench/web/bench.mjs [--runs N] [--seconds S] [--scenes A,B,...]
+// After the web build (./web.sh or cmake --build --preset web); the site is build/web/site unless
+// $ROADMERE_WEB_SITE says otherwise.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { nextFrames, openBrowser, waitForScene } from '../../web/test/harness.mjs';
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+}
+const runs = Number(option('--runs', 5));
+const seconds = Number(option('--seconds', 5));
+const kDriving = ['PointGunduz', 'PointGece', 'Polis', 'SerbesGunduz', 'SerbesGece', 'SerbesGunduzKar',
+                  'SerbesGunduzYagmur', 'TrafikGunduz', 'TrafikGece', 'TrafikGunduzKar', 'TrafikGunduzYagmur', 'Drif'];
+const scenes = option('--scenes', kDriving.join(',')).split(',');
+
+const kb = (n) => (n / 1024).toFixed(0).padStart(7) + ' KiB';
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const web = await openBrowser();
+try {
+  // Download size.
+  console.log('download (what the page fetches before the game starts)');
+  console.log('  file                raw       gzip-6     brotli-11');
+  const total = { raw: 0, gzip: 0, brotli: 0 };
+  for (const name of ['index.html', 'page.css', 'page.js', 'files.json', 'roadmere.js', 'roadmere.wasm', 'roadmere.data']) {
+    const bytes = readFileSync(join(web.site, name));
+    const gz = gzipSync(bytes, { level: 6 }).length;
+    const br = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    total.raw += bytes.length;
+    total.gzip += gz;
+    total.brotli += br;
+    console.log(`  ${name.padEnd(14)} ${kb(bytes.length)} ${kb(gz)} ${kb(br)}`);
+  }
+  console.log(`  ${'total'.padEnd(14)} ${kb(total.raw)} ${kb(total.gzip)} ${kb(total.brotli)}`);
+
+  // Time to the first hub frame, first visit each time.
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const { context, page } = await web.phone();
+    await page.goto(web.url);
+    await waitForScene(page, 'Scene selection', { frames: 1 });
+    times.push(await page.evaluate(() => Module.roadmere.firstFrameMs['Scene selection']));
+    await context.close();
+  }
+  console.log(`\nfirst hub frame after opening the page: median ${median(times).toFixed(0)} ms ` +
+              `(${times.map((t) => t.toFixed(0)).join(', ')} ms over ${runs} first visits)`);
+
+  // Frames per second in the driving scenes.
+  console.log(`\nframes per second at 844 x 390 (2x), ${seconds} s a scene after 2 s to settle`);
+  console.log('  scene                 fps   game frame');
+  const results = [];
+  const { context, page } = await web.phone();
+  await page.goto(web.url);
+  await waitForScene(page, 'Scene selection');
+  for (const name of scenes) {
+    await page.evaluate((n) => Module.roadmere.loadScene(n), name);
+    await waitForScene(page, name, { frames: 10 });
+    await page.waitForTimeout(2000);
+    await nextFrames(page, 1);
+    const a = await page.evaluate(() => ({ f: Module.roadmere.frames, t: performance.now(), w: Module.roadmere.frameWorkMs() }));
+    await page.waitForTimeout(seconds * 1000);
+    const b = await page.evaluate(() => ({ f: Module.roadmere.frames, t: performance.now(), w: Module.roadmere.frameWorkMs() }));
+    const n = b.f - a.f;
+    const r = { name, fps: (1000 * n) / (b.t - a.t), frameMs: (b.w - a.w) / Math.max(1, n) };
+    results.push(r);
+    console.log(`  ${name.padEnd(20)} ${r.fps.toFixed(1).padStart(5)}   ${r.frameMs.toFixed(1).padStart(5)} ms`);
+  }
+  await context.close();
+  const heaviest = results.reduce((w, r) => (r.frameMs > w.frameMs ? r : w), results[0]);
+  if (heaviest) {
+    console.log(`\nheaviest driving scene: ${heaviest.name}, ${heaviest.fps.toFixed(1)} fps ` +
+                `(${heaviest.frameMs.toFixed(1)} ms of game frame)`);
+  }
+} finally {
+  await web.close();
+}

@@ -1,0 +1,23 @@
+# Configures (once) and builds the web version of the source tree SRC in the folder BUILD, with
+# the `web` preset's settings: cmake -DSRC=... -DBUILD=... -P build_web.cmake
+find_program(EMCC emcc)
+if(NOT EMCC OR NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+  message(FATAL_ERROR "emscripten is not installed: run tools/setup-web.sh")
+endif()
+set(ENV{NODE_PATH} /usr/share/nodejs)
+if(NOT EXISTS ${BUILD}/CMakeCache.txt)
+  execute_process(COMMAND ${CMAKE_COMMAND} --preset web -B ${BUILD} WORKING_DIRECTORY ${SRC}
+                  RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "the web build could not be configured")
+  endif()
+endif()
+if(DEFINED ENV{RM_JOBS})
+  set(jobs $ENV{RM_JOBS})
+else()
+  cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} -j ${jobs} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "the web build failed")
+endif()

@@ -1,0 +1,190 @@
+// The web build in headless Chromium at a phone's size, played by touch: the hub, the garage and
+// a purchase that outlives a reload, the store written when the page is hidden, the layout in
+// both orientations, and a driving scene. Screenshots go to build/web-test/.
+//   node --test web/test/          (after the web build; ctest runs it as web/browser)
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import {
+  kPhoneUpright, loadingGone, nextFrames, openBrowser, pictureStats, saved, scene, screenshot,
+  storeFloat, storeInt, tap, text, waitForScene,
+} from './harness.mjs';
+
+let web;
+before(async () => { web = await openBrowser(); });
+after(async () => { if (web) await web.close(); });
+
+function assertNotBlank(stats, what) {
+  assert.ok(stats.colours >= 16 && stats.spread >= 8,
+            `${what} looks blank: ${stats.colours} colours, brightness spread ${stats.spread.toFixed(1)}`);
+}
+
+describe('the game on a phone, by touch', () => {
+  it('shows the hub, opens the garage on a tap and keeps a purchase over a reload', async () => {
+    const { context, page } = await web.phone();
+    try {
+      await page.goto(web.url);
+      await waitForScene(page, 'Scene selection');
+      await loadingGone(page);
+
+      // The game's 16:9 picture fills the width of a phone held sideways.
+      const box = await page.locator('#canvas').boundingBox();
+      assert.equal(Math.round(box.height), 390);
+      assert.ok(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas is ${box.width} x ${box.height}`);
+      const hub = await screenshot(page, 'hub');
+      assertNotBlank(await pictureStats(page, hub.png), 'the hub');
+
+      // Sound starts with the first touch. (An automated page counts as touched already, so the
+      // sound is held back here the way a browser holds it back before the player's gesture.)
+      const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+      await page.evaluate(() => Module.SDL2.audioContext.suspend());
+      assert.equal(await audio(), 'suspended');
+
+      await page.evaluate(() => Module.roadmere.setFloat('Coins', 800));
+      await tap(page, 'Canvas/GarageButton');
+      await waitForScene(page, 'Garage');
+      assert.equal(await audio(), 'running');
+
+      // Browse to the Comet (on sale for 750) and buy it.
+      assert.equal(await text(page, 'Canvas/CarName'), 'Sprinter');
+      await tap(page, 'Canvas/RightButton');
+      await tap(page, 'Canvas/RightButton');
+      assert.equal(await text(page, 'Canvas/CarName'), 'Comet');
+      await tap(page, 'Canvas/ItemLock/BuyButton');
+      assert.match(await text(page, 'Canvas/BuyWarning/Question'), /Comet for 750/);
+      await tap(page, 'Canvas/BuyWarning/ConfirmButton');
+      assert.equal(await storeInt(page, 'Comet'), 1);
+      assert.equal(await storeFloat(page, 'Coins'), 50);
+
+      // The store's own flush reaches IndexedDB while the page stays open: a second tab of the
+      // game, opened now, finds the purchase.
+      await saved(page);
+      const other = await context.newPage();
+      await other.goto(web.url);
+      await waitForScene(other, 'Scene selection');
+      assert.equal(await storeInt(other, 'Comet'), 1, 'the bought car is owned in a new tab');
+      await other.close();
+
+      await page.reload();
+      await waitForScene(page, 'Scene selection');
+      assert.equal(await storeInt(page, 'Comet'), 1, 'the bought car is owned after the reload');
+      assert.equal(await storeFloat(page, 'Coins'), 50, 'the coins spent stay spent after the reload');
+      assert.equal(await text(page, 'Canvas/CoinsLabel'), 'Coins: 50');
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('writes the store to IndexedDB when the page is hidden, with the reminder it schedules', async () => {
+    const { context, page } = await web.phone();
+    try {
+      await page.goto(web.url);
+      await waitForScene(page, 'Scene selection');
+      assert.equal(await page.evaluate(() => Module.roadmere.pendingReminders()), 0);
+      // Set and hidden in one go: no frame runs in between, so only the pause's flush can have
+      // written the value (the store's own flush comes a second after a change).
+      // A hidden page draws no more frames, so the write to IndexedDB must begin right away.
+      const hidden = await page.evaluate(() => {
+        Module.roadmere.setFloat('dilDeger', 2);
+        const writes = Module.roadmereWrites;
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        return { dirty: Module.roadmere.storeDirty(), writing: Module.roadmereWrites > writes };
+      });
+      assert.equal(hidden.dirty, false, 'the page going away flushes the store');
+      assert.ok(hidden.writing, 'the page going away writes the data folder to IndexedDB');
+      assert.equal(await page.evaluate(() => Module.roadmere.pendingReminders()), 1, 'going away schedules the reminder');
+      assert.ok(await page.evaluate(() => Module.roadmere.saved()));
+      assert.ok(page.log.some((l) => l.includes('APP: to the background')), 'the app was told it went away');
+
+      await page.reload();
+      await waitForScene(page, 'Scene selection');
+      assert.equal(await storeFloat(page, 'dilDeger'), 2);
+      assert.equal(await page.evaluate(() => Module.roadmere.pendingReminders()), 1, 'the reminder outlives the page');
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('shows the reminder from a page timer while away, and at the next visit after closing', async () => {
+    const { context, page } = await web.phone();
+    const visible = (shown) => page.evaluate((s) => {
+      Object.defineProperty(document, 'hidden', { value: !s, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, shown);
+    const hide = () => visible(false);
+    const notes = (p) => p.evaluate(() => [...document.querySelectorAll('.roadmere-note')].map((n) => n.textContent));
+    try {
+      // The browser's clock, so that twelve hours can pass in a moment.
+      await context.clock.install({ time: new Date('2030-05-01T10:00:00') });
+      await page.goto(web.url);
+      await waitForScene(page, 'Scene selection');
+      await hide();
+      assert.equal(await page.evaluate(() => Module.roadmere.pendingReminders()), 1);
+      await page.clock.fastForward('11:59:00');
+      assert.deepEqual(await notes(page), [], 'not due yet');
+      await page.clock.fastForward('00:02:00');
+      await page.waitForFunction(() => document.querySelector('.roadmere-note'), null, { timeout: 5000 });
+      assert.match((await notes(page))[0], /Roadmere/);
+      assert.equal(await page.evaluate(() => Module.roadmere.pendingReminders()), 0);
+
+      // Back, away again, and the page closed this time: the reminder waits for the next visit.
+      await visible(true);
+      await hide();
+      assert.equal(await page.evaluate(() => Module.roadmere.pendingReminders()), 1);
+      assert.ok(await page.evaluate(() => Module.roadmere.saved()));
+      await page.close();
+      await context.clock.setSystemTime(new Date('2030-05-02T23:00:00'));
+      const next = await context.newPage();
+      next.log = [];
+      next.on('console', (m) => next.log.push(m.text()));
+      await next.goto(web.url);
+      await waitForScene(next, 'Scene selection');
+      const shown = await notes(next);
+      assert.equal(shown.length, 1, next.log.join('\n'));
+      assert.match(shown[0], /Roadmere/);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('keeps the picture and its layout when the phone is turned upright', async () => {
+    const { context, page } = await web.phone();
+    try {
+      await page.goto(web.url);
+      await waitForScene(page, 'Scene selection');
+      const relative = async () => page.evaluate(() => {
+        const c = document.getElementById('canvas').getBoundingClientRect();
+        const b = Module.roadmere.rect('Canvas/GarageButton');
+        return { aspect: c.width / c.height, x: (b.x - c.left) / c.width, y: (b.y - c.top) / c.height,
+                 w: b.width / c.width, h: b.height / c.height, canvasWidth: c.width };
+      });
+      const sideways = await relative();
+      await page.setViewportSize(kPhoneUpright);
+      await nextFrames(page, 3);
+      const upright = await relative();
+      assert.equal(Math.round(upright.canvasWidth), kPhoneUpright.width);
+      for (const k of ['aspect', 'x', 'y', 'w', 'h'])
+        assert.ok(Math.abs(upright[k] - sideways[k]) < 0.01, `${k}: ${sideways[k]} sideways, ${upright[k]} upright`);
+      const shot = await screenshot(page, 'hub-upright');
+      assertNotBlank(await pictureStats(page, shot.png), 'the hub held upright');
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('draws a driving scene', async () => {
+    const { context, page } = await web.phone();
+    try {
+      await page.goto(web.url);
+      await waitForScene(page, 'Scene selection');
+      await page.evaluate(() => Module.roadmere.loadScene('TrafikGunduz'));
+      await waitForScene(page, 'TrafikGunduz', { frames: 30 });
+      const shot = await screenshot(page, 'driving');
+      assertNotBlank(await pictureStats(page, shot.png), 'the traffic scene');
+      assert.ok(!page.log.some((l) => l.startsWith('page error')), page.log.join('\n'));
+      assert.equal(await scene(page), 'TrafikGunduz');
+    } finally {
+      await context.close();
+    }
+  });
+});

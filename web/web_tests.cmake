@@ -1,0 +1,22 @@
+# The browser test, run by ctest: the web build (the `web` preset's settings, in its own folder
+# beside the desktop build), then the game played by touch in headless Chromium at a phone's size
+# (web/test/browser.test.mjs). Screenshots land in web-test/. Needs what tools/setup-web.sh sets
+# up, which ./test.sh runs; -DRM_WEB_TESTS=OFF leaves both tests out of a desktop-only build.
+# Off until the browser test passes; -DRM_WEB_TESTS=ON (after tools/setup.sh --web) runs it.
+option(RM_WEB_TESTS "Build the web version and test it in headless Chromium" OFF)
+if(NOT RM_WEB_TESTS)
+  return()
+endif()
+
+set(RM_WEB_TEST_BUILD ${CMAKE_BINARY_DIR}/web)
+add_test(NAME web/build
+         COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR} -DBUILD=${RM_WEB_TEST_BUILD}
+                 -P ${CMAKE_SOURCE_DIR}/web/build_web.cmake)
+set_tests_properties(web/build PROPERTIES FIXTURES_SETUP rm_web TIMEOUT 2400)
+
+find_program(RM_NODE node DOC "node, for the browser test")
+add_test(NAME web/browser
+         COMMAND ${CMAKE_COMMAND} -E env ROADMERE_WEB_SITE=${RM_WEB_TEST_BUILD}/site
+                 ROADMERE_WEB_SHOTS=${CMAKE_BINARY_DIR}/web-test
+                 ${RM_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/browser.test.mjs)
+set_tests_properties(web/browser PROPERTIES FIXTURES_REQUIRED rm_web TIMEOUT 900)

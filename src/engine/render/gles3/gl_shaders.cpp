@@ -133,8 +133,8 @@ void main() {
     float ndl = dot(n, u_sun_dir);
     if (ndl > 0.0) {
         vec3 h = normalize(u_sun_dir + v);
-        float spec = highlight(max(dot(n, h), 0.0), shininess) * spec_norm;
-        color += (diffuse + spec_color * spec) * u_sun_color * (ndl * sun_shadow());
+        float shine = highlight(max(dot(n, h), 0.0), shininess) * spec_norm;
+        color += (diffuse + spec_color * shine) * u_sun_color * (ndl * sun_shadow());
     }
 #ifdef LIGHTS
     for (int i = 0; i < 4; ++i) {
@@ -152,10 +152,10 @@ void main() {
         float nl = dot(n, l);
         if (nl <= 0.0 || fall <= 0.0) continue;
         vec3 h = normalize(l + v);
-        float spec = highlight(max(dot(n, h), 0.0), shininess) * spec_norm;
+        float shine = highlight(max(dot(n, h), 0.0), shininess) * spec_norm;
         // Headlights meet the road at a grazing angle; taken as is they would hardly show, so the
         // angle counts less than it would in nature.
-        color += (diffuse + spec_color * spec) * u_light_color[i].rgb * (sqrt(nl) * fall);
+        color += (diffuse + spec_color * shine) * u_light_color[i].rgb * (sqrt(nl) * fall);
     }
 #endif
     // Glossy faces mirror the sky at grazing angles.

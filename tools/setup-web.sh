@@ -140,7 +140,7 @@ sdl2_dirs=(src src/atomic src/audio src/audio/disk src/audio/dummy src/audio/ems
 build_sdl2() {
   local tag="sdl2-r2" s; stamp_ok sdl2 "$tag" && return
   fetch_sources libsdl2; s="$(src_of libsdl2)"
-  local version; version="$(sed -n 's/^Version: *//p' "$s/SDL2.spec" | head -n1)"
+  local version; version="$(sed -n 's/^Version: *//p' "$s"/SDL2.[s]pec | head -n1)"
   say "building SDL2 $version for the web ($(basename "$s"))"
   local b="$cache/build/sdl2"; rm -rf "$b"; mkdir -p "$b"
   local d f o objs=()

@@ -92,7 +92,7 @@ fetch_sources() {
       lines="$(debian_src_lines)"
       if [[ -n "$entries" ]]; then
         say "adding a deb-src entry for Debian's archive ($d/roadmere-deb-src.sources)"
-        printf '# Source packages of Debian'"'"'s archive, for the web build (tools/setup-web.sh).\n%s' \
+        printf '# Source packages of Debian'"'"'s archive, for the web build (tools/setup-web.sh).\n%s\n' \
           "$entries" | as_root tee "$d/roadmere-deb-src.sources" >/dev/null
       elif [[ -n "$lines" ]]; then
         say "adding a deb-src entry for Debian's archive ($d/roadmere-deb-src.list)"

@@ -39,6 +39,11 @@
   // A long press would open the browser's menu over the game.
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
+  // An error that stops the game before its first frame would leave the loading screen up.
+  window.addEventListener('error', function (e) {
+    if (!loading.classList.contains('done')) fail('The game stopped: ' + (e.message || e.error));
+  });
+
   if (!document.createElement('canvas').getContext('webgl2')) {
     fail('This browser cannot show the game: it has no WebGL 2.');
     return;

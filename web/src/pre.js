@@ -120,6 +120,7 @@ Module.roadmereStarted = function (handle) {
       return p ? UTF8ToString(p) : null;
     },
     frameWorkMs: function () { return Module._rm_web_frame_work_ms(handle); },
+    find: function (tail) { return UTF8ToString(ccall('rm_web_find', 'number', ['number', 'string'], [handle, tail])) || null; },
     storeDirty: function () { return !!Module._rm_web_store_dirty(handle); },
     pendingReminders: function () { return Module._rm_web_pending_reminders(handle); },
     pageHidden: function (hidden) { Module._rm_web_page_hidden(handle, hidden ? 1 : 0); },
@@ -177,6 +178,14 @@ function setUpTyping(g, canvas, handle) {
   }
   // SDL's own keypress handler would type the character a second time.
   box.addEventListener('keypress', function (e) { e.stopPropagation(); });
+  // A keyboard's Backspace key reaches the game as a key (SDL stops it changing the box): the box
+  // follows, so that it keeps holding what the field holds.
+  box.addEventListener('keydown', function (e) {
+    if (e.key === 'Backspace' && before.length) {
+      before.pop();
+      box.value = before.join('');
+    }
+  });
   // Whatever the keyboard did (a key, a word from suggestions, a correction), the difference
   // between the box's text before and after is what was typed.
   box.addEventListener('input', function () {

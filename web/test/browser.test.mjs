@@ -1,12 +1,13 @@
 // The web build in headless Chromium at a phone's size, played by touch: the hub, the garage and
-// a purchase that outlives a reload, the store written when the page is hidden, the layout in
-// both orientations, and a driving scene. Screenshots go to build/web-test/.
+// a purchase that outlives a reload, typing into a text field, the store written when the page is
+// hidden, the reminder, the layout in both orientations, and a driving scene. Screenshots go to
+// build/web-test/.
 //   node --test web/test/          (after the web build; ctest runs it as web/browser)
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
   kPhoneUpright, loadingGone, nextFrames, openBrowser, pictureStats, saved, scene, screenshot,
-  storeFloat, storeInt, tap, text, waitForScene,
+  storeFloat, storeInt, tap, text, waitForScene, watch,
 } from './harness.mjs';
 
 let web;
@@ -44,6 +45,8 @@ describe('the game on a phone, by touch', () => {
       await waitForScene(page, 'Garage');
       assert.equal(await audio(), 'running');
 
+      assertNotBlank(await pictureStats(page, (await screenshot(page, 'garage')).png), 'the garage');
+
       // Browse to the Comet (on sale for 750) and buy it.
       assert.equal(await text(page, 'Canvas/CarName'), 'Sprinter');
       await tap(page, 'Canvas/RightButton');
@@ -58,7 +61,7 @@ describe('the game on a phone, by touch', () => {
       // The store's own flush reaches IndexedDB while the page stays open: a second tab of the
       // game, opened now, finds the purchase.
       await saved(page);
-      const other = await context.newPage();
+      const other = watch(await context.newPage());
       await other.goto(web.url);
       await waitForScene(other, 'Scene selection');
       assert.equal(await storeInt(other, 'Comet'), 1, 'the bought car is owned in a new tab');
@@ -69,6 +72,39 @@ describe('the game on a phone, by touch', () => {
       assert.equal(await storeInt(page, 'Comet'), 1, 'the bought car is owned after the reload');
       assert.equal(await storeFloat(page, 'Coins'), 50, 'the coins spent stay spent after the reload');
       assert.equal(await text(page, 'Canvas/CoinsLabel'), 'Coins: 50');
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('brings up typing for a text field and passes on what the keyboard types', async () => {
+    const { context, page } = await web.phone();
+    try {
+      await page.goto(web.url);
+      await waitForScene(page, 'Scene selection');
+      await tap(page, 'Canvas/GarageButton');
+      await waitForScene(page, 'Garage');
+      await tap(page, await page.evaluate(() => Module.roadmere.find('Customisation/Buttons/Plate')));
+      const field = await page.evaluate(() => Module.roadmere.find('Sections/Plate/Field'));
+      assert.ok(field, 'the plate section shows its text field');
+      const before = await text(page, field);
+      // The tap itself focuses the page's typing box: that is what brings up a phone's keyboard.
+      await tap(page, field);
+      assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'roadmere-typing');
+      await page.keyboard.type('AB 12');
+      await nextFrames(page, 2);
+      assert.equal(await text(page, field), before + 'AB 12');
+      await page.keyboard.press('Backspace');
+      await nextFrames(page, 2);
+      assert.equal(await text(page, field), before + 'AB 1', 'a backspace takes one letter');
+      // A phone keyboard's suggestion replaces what the box holds as a whole.
+      await page.evaluate(() => {
+        const box = document.getElementById('roadmere-typing');
+        box.value = box.value.slice(0, -1) + '7X';
+        box.dispatchEvent(new InputEvent('input', { inputType: 'insertReplacementText' }));
+      });
+      await nextFrames(page, 2);
+      assert.equal(await text(page, field), before + 'AB 7X');
     } finally {
       await context.close();
     }
@@ -134,9 +170,7 @@ describe('the game on a phone, by touch', () => {
       assert.ok(await page.evaluate(() => Module.roadmere.saved()));
       await page.close();
       await context.clock.setSystemTime(new Date('2030-05-02T23:00:00'));
-      const next = await context.newPage();
-      next.log = [];
-      next.on('console', (m) => next.log.push(m.text()));
+      const next = watch(await context.newPage());
       await next.goto(web.url);
       await waitForScene(next, 'Scene selection');
       const shown = await notes(next);

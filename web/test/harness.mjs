@@ -55,9 +55,7 @@ export async function openBrowser() {
         ...options,
       });
       const page = await context.newPage();
-      page.log = [];
-      page.on('console', (m) => page.log.push(m.text()));
-      page.on('pageerror', (e) => page.log.push('page error: ' + e.message));
+      watch(page);
       return { context, page };
     },
     async close() {
@@ -67,10 +65,25 @@ export async function openBrowser() {
   };
 }
 
+// Keeps PAGE's console lines in page.log, and makes page.failed reject at the page's first
+// uncaught error (the game has stopped then: waiting for it is pointless).
+export function watch(page) {
+  page.log = [];
+  page.on('console', (m) => page.log.push(m.text()));
+  page.failed = new Promise((_, reject) => {
+    page.on('pageerror', (e) => {
+      page.log.push('page error: ' + e.message);
+      reject(new Error('the page stopped with an error: ' + e.message));
+    });
+  });
+  page.failed.catch(() => {});
+  return page;
+}
+
 // Waits until the game runs SCENE and has drawn FRAMES frames of it.
 export async function waitForScene(page, scene, { frames = 3, timeout = 60000 } = {}) {
   try {
-    await page.waitForFunction(
+    const shown = page.waitForFunction(
       ({ scene, frames }) => {
         const g = window.Module && Module.roadmere;
         if (!g || g.sceneName !== scene) return false;
@@ -80,6 +93,7 @@ export async function waitForScene(page, scene, { frames = 3, timeout = 60000 } 
       },
       { scene, frames },
       { timeout, polling: 50 });
+    await (page.failed ? Promise.race([shown, page.failed]) : shown);
   } catch (e) {
     const now = await page.evaluate(() => window.Module && Module.roadmere && Module.roadmere.sceneName).catch(() => '?');
     throw new Error(`scene '${scene}' did not show (the game is in '${now}'): ${e.message}\n` +

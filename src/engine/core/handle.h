@@ -18,6 +18,6 @@ struct ObjectId {
 template <>
 struct std::hash<rm::ObjectId> {
     std::size_t operator()(const rm::ObjectId& id) const noexcept {
-        return (std::size_t(id.index) << 32) ^ id.generation;
+        return std::hash<std::uint64_t>{}((std::uint64_t(id.index) << 32) | id.generation);
     }
 };

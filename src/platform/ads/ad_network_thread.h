@@ -66,7 +66,11 @@ public:
     bool settle(double timeout_s);
     // Jobs not delivered yet, held ones included.
     std::size_t jobs_waiting() const;
+#ifdef __EMSCRIPTEN__
+    std::thread::id thread_id() const { return {}; }  // the browser build has no thread: a timer delivers
+#else
     std::thread::id thread_id() const { return thread_.get_id(); }
+#endif
 
 private:
     struct Job {
@@ -85,7 +89,15 @@ private:
     std::vector<Event> out_;             // delivered, not yet taken
     Ticket last_ticket_ = 0;
     bool stop_ = false;
+#ifdef __EMSCRIPTEN__
+    // A page timer for the next job due; it delivers what is due and sets itself again.
+    static void on_timer(void* self);
+    void deliver_due_now();
+    void arm_timer();
+    long timer_ = 0;  // 0: none set
+#else
     std::thread thread_;  // last: starts once everything above exists
+#endif
 };
 
 }  // namespace rm::platform::ads

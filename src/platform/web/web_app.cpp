@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <string>
@@ -44,10 +45,15 @@ public:
     }
 };
 
-// What the page's typing box sent since the last frame.
+// What the page's typing box sent, in order, for the frames to come: text typed and backspaces.
+// A backspace is a key press, and a key goes down once a frame, so each backspace takes a frame of
+// its own; text that follows waits for it.
 struct Typing {
-    std::string text;
-    int backspaces = 0;
+    struct Step {
+        bool backspace = false;
+        std::string text;
+    };
+    std::deque<Step> steps;
 };
 
 struct Game {
@@ -66,12 +72,17 @@ struct Game {
 
 // The typing box's keys reach the engine with the window's own events, after the frame's pump.
 void deliver_typing(Typing& t, Input& input) {
-    if (!t.text.empty()) input.type_text(t.text);
-    for (int i = 0; i < t.backspaces; ++i) {
+    if (t.steps.empty()) return;
+    if (t.steps.front().backspace) {
         input.key_down("backspace");
         input.key_up("backspace");
+        t.steps.pop_front();
+        return;
     }
-    t = {};
+    while (!t.steps.empty() && !t.steps.front().backspace) {
+        input.type_text(t.steps.front().text);
+        t.steps.pop_front();
+    }
 }
 
 // The next due reminder, as a page timer: the frames stop while the page is out of sight, the
@@ -162,8 +173,10 @@ EMSCRIPTEN_KEEPALIVE void rm_web_deliver_due(void* handle) {
 }
 
 // Typing from the page's text box, for the focused field.
-EMSCRIPTEN_KEEPALIVE void rm_web_type(void* handle, const char* utf8) { rm::platform::web::game(handle).typing.text += utf8; }
-EMSCRIPTEN_KEEPALIVE void rm_web_backspace(void* handle) { ++rm::platform::web::game(handle).typing.backspaces; }
+EMSCRIPTEN_KEEPALIVE void rm_web_type(void* handle, const char* utf8) {
+    rm::platform::web::game(handle).typing.steps.push_back({false, utf8});
+}
+EMSCRIPTEN_KEEPALIVE void rm_web_backspace(void* handle) { rm::platform::web::game(handle).typing.steps.push_back({true, {}}); }
 
 // Whether a press at X, Y (drawable pixels) lands on a text field: the page then focuses its
 // typing box at once, while the touch still counts as the player's gesture (a phone shows its
@@ -202,6 +215,22 @@ EMSCRIPTEN_KEEPALIVE const char* rm_web_text(void* handle, const char* path) {
     if (const auto* l = o->get_component<rm::Label>()) return l->text.c_str();
     if (const auto* f = o->get_component<rm::TextInput>()) return f->text().c_str();
     return nullptr;
+}
+// The path of the first shown object whose path ends in TAIL ("Plate/Field" finds
+// "car_sprinter/Customisation/Sections/Plate/Field"); empty when there is none.
+EMSCRIPTEN_KEEPALIVE const char* rm_web_find(void* handle, const char* tail) {
+    static std::string found;  // the caller reads it at once
+    found.clear();
+    const std::string want = std::string("/") + tail;
+    rm::platform::web::game(handle).app.world().each_object(
+        [&](rm::SceneObject& o) {
+            if (!found.empty()) return;
+            std::string path = o.name();
+            for (const rm::SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+            if (("/" + path).ends_with(want)) found = path;
+        },
+        false);
+    return found.c_str();
 }
 // Reminders scheduled and not yet shown.
 EMSCRIPTEN_KEEPALIVE int rm_web_pending_reminders(void* handle) {

@@ -353,6 +353,15 @@ std::size_t live_heap_bytes() {
 #endif
 }
 
+// Heap bytes of the texts the log keeps in memory (its last lines, by design): left out of the
+// measure, so that lines of other lengths replacing older ones do not count as growth.
+std::size_t log_text_bytes(const rm::Log& log) {
+    std::size_t bytes = 0;
+    for (const std::string& line : log.lines())
+        if (line.capacity() > 15) bytes += line.capacity() + 1;  // longer than fits inside the string
+    return bytes;
+}
+
 double resident_mb() {
     std::ifstream in("/proc/self/status");
     std::string key;
@@ -413,7 +422,7 @@ int run_soak(long long loads, long long frames) {
             }
             in.key_up("w");
             if (index == scenes - 1) {
-                const std::size_t heap = live_heap_bytes();
+                const std::size_t heap = live_heap_bytes() - log_text_bytes(app.log());
                 rounds.push_back(heap);
                 peak_heap = std::max(peak_heap, heap);
                 // After two rounds every scene's files have been read once: the start of the soak.
@@ -423,6 +432,9 @@ int run_soak(long long loads, long long frames) {
                 }
                 end_heap = heap;
             }
+            if ((i + 1) % 1000 == 0 && i + 1 < loads)
+                std::printf("soak: %lld loads, %lld frames, live heap %.1f MB, %.0f s\n", i + 1, played,
+                            (live_heap_bytes() - log_text_bytes(app.log())) / (1024.0 * 1024.0), seconds_since(t0));
         }
         const double end_rss = resident_mb();
         const double mb = 1024.0 * 1024.0;
@@ -432,8 +444,8 @@ int run_soak(long long loads, long long frames) {
             // Flat: the last round holds no more than the warm start, bar 1 MB and 2 % of noise.
             const double growth = (static_cast<double>(end_heap) - static_cast<double>(warm_heap)) / mb;
             const bool flat = end_heap <= warm_heap + std::max<std::size_t>(1 << 20, warm_heap / 50);
-            std::printf("soak: live heap %.1f MB after round 2, %.1f MB at the end (%+.2f MB), peak %.1f MB; "
-                        "resident %.0f MB after round 2, %.0f MB at the end%s\n",
+            std::printf("soak: live heap (less the log's kept lines) %.1f MB after round 2, %.1f MB at the end "
+                        "(%+.2f MB), peak %.1f MB; resident %.0f MB after round 2, %.0f MB at the end%s\n",
                         warm_heap / mb, end_heap / mb, growth, peak_heap / mb, warm_rss, end_rss,
 #ifdef RM_ASAN
                         " (with the address sanitizer's quarantine)"

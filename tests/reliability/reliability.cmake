@@ -17,7 +17,7 @@ foreach(target scene scenario store)
 endforeach()
 
 add_test(NAME reliability/kills COMMAND rm_reliability kills 50)
-add_test(NAME reliability/soak COMMAND rm_reliability soak 160 1600)
+add_test(NAME reliability/soak COMMAND rm_reliability soak 320 3200)
 set_tests_properties(reliability/kills reliability/soak PROPERTIES TIMEOUT 300)
 
 # Scenario files that must fail, with the text their failure must print on their first line.

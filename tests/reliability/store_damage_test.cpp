@@ -91,6 +91,8 @@ TEST(StoreDamage, FilesThatCanNeverBeUsedAreMovedAsideAndTheStoreSavesAgain) {
         {"a collation that is not there", unknown_collation, "no such collation sequence"},
         {"a garbled schema text (SQLite says it is out of memory)",
          [](const fs::path& f) { copy_of("garbled_schema.db", f); }, "out of memory"},
+        {"a header with an impossible size in it", [](const fs::path& f) { copy_of("oversized_length.db", f); },
+         "string or blob too big"},
         {"rows missing from the key index", [](const fs::path& f) { copy_of("damaged_index.db", f); },
          "missing from index"},
     };

@@ -1,10 +1,23 @@
 #include "engine/scene/refs.h"
 
+#include <string>
+
 #include "engine/scene/type_registry.h"
 
 namespace rm {
 
 void ActionList::invoke(World& world, const ActionArg& event_value) const {
+    if (running_ >= kMaxDepth) {
+        const Action& first = actions.front();  // running, so not empty
+        world.log().error("UI: actions set each other off in a loop (through '" + first.op->name + "'); stopped at depth " +
+                          std::to_string(kMaxDepth));
+        return;
+    }
+    struct Depth {
+        int& n;
+        explicit Depth(int& d) : n(++d) {}
+        ~Depth() { --n; }
+    } depth(running_);
     // Copy: an action may change the list's owner (a scene load never happens mid-frame, but a
     // handler may destroy the owner, which only takes effect at the end of the frame).
     for (const Action& a : actions) {

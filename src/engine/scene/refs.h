@@ -71,9 +71,16 @@ struct Action {
 
 struct ActionList {
     std::vector<Action> actions;
-    // Calls each action in order; an action whose target is gone is skipped.
+    // Calls each action in order; an action whose target is gone is skipped. Actions that set this
+    // list off again (a button that clicks itself, two that click each other) stop, with a log
+    // line, once the list runs inside itself kMaxDepth deep, instead of recursing without end.
     void invoke(World& world, const ActionArg& event_value = ActionArg::none()) const;
     bool empty() const { return actions.empty(); }
+
+    static constexpr int kMaxDepth = 16;
+
+private:
+    mutable int running_ = 0;  // how deep this list is inside its own invoke
 };
 
 }  // namespace rm

@@ -49,6 +49,16 @@ struct TypeInfo {
     const OpInfo* op(std::string_view n) const;
 };
 
+// A number argument for an operation that takes a whole number: cut towards zero, held to the
+// int range (a scene may give 1e12, a slider an infinity), NaN as 0. A plain cast of those is
+// undefined.
+inline int whole_number_arg(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return 2147483647;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
 template <class T>
 class TypeBuilder {
 public:
@@ -94,7 +104,7 @@ public:
     }
     TypeBuilder& op(std::string name, void (T::*fn)(int)) {
         add_op(std::move(name), ActionArg::Kind::number,
-               [fn](Component& c, const ActionArg& a) { (static_cast<T&>(c).*fn)(static_cast<int>(a.f)); });
+               [fn](Component& c, const ActionArg& a) { (static_cast<T&>(c).*fn)(whole_number_arg(a.f)); });
         return *this;
     }
     TypeBuilder& op(std::string name, void (T::*fn)(std::string)) {

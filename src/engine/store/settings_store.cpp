@@ -50,17 +50,34 @@ bool memory_is_there() {
 }
 
 // Open errors that say the file itself is damaged or foreign, as opposed to a passing condition
-// (locked by another process, out of memory, I/O trouble) that must not cost the player the file.
-// Our own statements are fixed and sound, so a plain SQL error while reading a file comes from
-// what the file holds: a schema format this SQLite does not know ("unsupported file format"), or a
-// schema naming a collation or module that is not there. "Out of memory" is also what SQLite says
-// when a damaged file asks it for an impossible amount (a garbled schema text, a record of
-// gigabytes); when memory is plainly there a moment later, it was the file. Such files can never
-// be used: left in place, the store would stay in memory and save nothing ever again.
+// (locked by another process, I/O trouble, a folder that is not there, memory short for a moment)
+// that must not cost the player the file. Our own statements are fixed and sound, so any other
+// error while reading a file comes from what the file holds: damage, a schema format this SQLite
+// does not know, a schema naming a collation or module that is not there, a length beyond what
+// SQLite may hold. "Out of memory" is also what SQLite says when a damaged file asks it for an
+// impossible amount; when memory is plainly there a moment later, it was the file. Such files can
+// never be used: left in place, the store would stay in memory and save nothing ever again.
 bool is_damage(int rc) {
-    int primary = rc & 0xff;
-    if (primary == SQLITE_NOMEM) return memory_is_there();
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_FULL:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_PROTOCOL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_ABORT:
+        case SQLITE_SCHEMA:
+        case SQLITE_NOLFS:
+        case SQLITE_AUTH:
+            return false;
+        case SQLITE_NOMEM:
+            return memory_is_there();
+        default:
+            return true;
+    }
 }
 
 bool equal_no_case(std::string_view a, std::string_view b) {

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Roadmere needs to build, run and test, only those that are missing.
-# Usage: tools/setup.sh [--tests | --reliability | --web]   (--tests adds what the test suite needs: Xvfb and friends)
+# Usage: tools/setup.sh [--tests | --reliability | --web]
+#   --tests  adds what the test suite needs: Xvfb and friends, and the web build's toolchain and
+#            libraries with headless Chromium for the browser test (tools/setup-web.sh)
+#   --web    adds the web build's toolchain and libraries only
 set -euo pipefail
 
 packages=(
@@ -24,17 +27,21 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [[ "${1:-}" == "--web" ]]; then "$(dirname "$0")/setup-web.sh"; fi  # the web build's toolchain and libraries
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "setup: installing missing Debian packages: ${missing[*]}"
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-  if command -v sudo >/dev/null; then sudo_cmd=(sudo); else
-    echo "setup: not root and no sudo; install these yourself: ${missing[*]}" >&2; exit 1
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "setup: installing missing Debian packages: ${missing[*]}"
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if command -v sudo >/dev/null; then sudo_cmd=(sudo); else
+      echo "setup: not root and no sudo; install these yourself: ${missing[*]}" >&2; exit 1
+    fi
   fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "setup: done"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-echo "setup: done"
+
+# The web build's toolchain and libraries (a second run finds them in place at once).
+case "${1:-}" in
+  --tests|--web) "$(dirname "$0")/setup-web.sh" ;;
+esac

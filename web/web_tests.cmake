@@ -1,8 +1,8 @@
 # The browser test, run by ctest: the web build (the `web` preset's settings, in its own folder
 # beside the desktop build), then the game played by touch in headless Chromium at a phone's size
 # (web/test/browser.test.mjs). Screenshots land in web-test/. Needs what tools/setup-web.sh sets
-# up, which ./test.sh runs; -DRM_WEB_TESTS=OFF leaves both tests out of a desktop-only build.
-# Off until the browser test passes; -DRM_WEB_TESTS=ON (after tools/setup.sh --web) runs it.
+# up (tools/setup.sh --tests, which ./test.sh runs). ./test.sh turns them on; a plain desktop
+# build leaves them out.
 option(RM_WEB_TESTS "Build the web version and test it in headless Chromium" OFF)
 if(NOT RM_WEB_TESTS)
   return()

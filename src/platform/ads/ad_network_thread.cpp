@@ -161,7 +161,10 @@ void AdNetworkThread::run() {
             continue;
         }
         if (next->due > Clock::now()) {
-            wake_.wait_until(lock, next->due);
+            // A copy: wait_until reads its time point again on waking, and a post while we wait
+            // may have moved jobs_ to new storage.
+            const Clock::time_point due = next->due;
+            wake_.wait_until(lock, due);
             continue;
         }
         out_.push_back(std::move(next->event));

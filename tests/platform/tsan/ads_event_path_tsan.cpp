@@ -1,7 +1,8 @@
-// The ad event path under the thread sanitizer. The ad client's network thread delivers loads,
-// openings, rewards and closes while the main thread runs frames in which the game's ad service
-// takes them and runs its handlers and the reward listeners. Nothing may race, every handler must
-// run on the main thread, and each watched video must be rewarded exactly once.
+// The ad event path under the thread sanitizer, and again under the address sanitizer. The ad
+// client's network thread delivers loads, openings, rewards and closes while the main thread runs
+// frames in which the game's ad service takes them and runs its handlers and the reward
+// listeners. Nothing may race or touch freed memory, every handler must run on the main thread,
+// and each watched video must be rewarded exactly once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -201,6 +202,25 @@ TEST(AdNetworkThreadTsan, ManyPostersOneDeliverer) {
     take();
     EXPECT_EQ(duplicates, 0u);
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(2 * (kPerThread - kPerThread / 10)));
+}
+
+// The network thread sleeps until its next job is due; posts while it sleeps grow the job list
+// (new storage) and wake it. It must deliver them without reading the list's old storage.
+TEST(AdNetworkThreadTsan, PostsWhileTheThreadWaitsForALaterJob) {
+    ads::AdNetworkThread net;
+    ads::AdNetworkThread::Event later;
+    later.ad = 1;
+    net.post(later, 0.3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the thread is waiting for it now
+    for (std::uint64_t i = 0; i < 200; ++i) {
+        ads::AdNetworkThread::Event e;
+        e.ad = 100 + i;
+        net.post(e, 0.0);
+    }
+    ASSERT_TRUE(net.settle(10.0));
+    const auto delivered = net.take_delivered();
+    ASSERT_EQ(delivered.size(), 201u);
+    EXPECT_EQ(delivered.back().ad, 1u) << "the later job comes last";
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #   --quick        small counts (100 kills, 100,000 fuzz runs, 1,000 loads and 20,000 frames)
 #   --update-corpus  merge what the fuzzers found into fuzz/corpus (minimised), for a commit
 # Builds in build/reliability-* ($RM_RELIABILITY_BUILD to put them elsewhere). At full size the
-# fuzzing takes hours; at most four heavy processes run at once (three fuzzers and one more).
+# fuzzing takes hours with one process per target (the store's target is the slowest, about 450
+# runs a second); FUZZ_WORKERS=N (or scene:N,scenario:N,store:N) runs N processes per target,
+# sharing its runs, and JOBS=N sets the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -65,6 +67,16 @@ in_mount_namespace() {
 
 # ---- fuzzing (in the background while the rest runs) ----------------------------------------
 fuzz_pids=()
+# Processes per target, "N" for every target or "scene:N,scenario:N,store:N": each runs its share
+# of the runs with a seed of its own, all of a target's on one corpus folder.
+workers_for() {
+  local spec=${FUZZ_WORKERS:-1} item
+  if [[ $spec =~ ^[0-9]+$ ]]; then echo "$spec"; return; fi
+  for item in ${spec//,/ }; do
+    [[ ${item%%:*} == "$1" ]] && { echo "${item#*:}"; return; }
+  done
+  echo 1
+}
 start_fuzzing() {
   cmake -S fuzz -B "$B/reliability-fuzz" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
   cmake --build "$B/reliability-fuzz" -j"$JOBS" >/dev/null
@@ -72,31 +84,41 @@ start_fuzzing() {
     local max_len=4096
     [[ $t == scenario ]] && max_len=1024
     local dir="$B/reliability-fuzz/run-$t"
+    local n share w
+    n=$(workers_for $t)
+    share=$(( (FUZZ_RUNS + n - 1) / n ))
     rm -rf "$dir" && mkdir -p "$dir/corpus" "$dir/artifacts"
-    local cmd=(./fuzz_$t -runs="$FUZZ_RUNS" -max_len=$max_len -timeout=60 -rss_limit_mb=4096 -print_final_stats=1
-               -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$ROOT/fuzz/corpus/$t")
-    echo "${cmd[*]}" > "$dir/command"
-    (
-      cd "$B/reliability-fuzz"
-      date +%s > "$dir/started"
-      if "${cmd[@]}" > "$dir/log" 2>&1; then echo 0 > "$dir/rc"; else echo $? > "$dir/rc"; fi
-      date +%s > "$dir/ended"
-    ) &
-    fuzz_pids+=($!)
+    date +%s > "$dir/started"
+    for (( w = 1; w <= n; w++ )); do
+      local cmd=(./fuzz_$t -runs="$share" -seed=$((w * 7919)) -max_len=$max_len -timeout=60 -rss_limit_mb=4096
+                 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$ROOT/fuzz/corpus/$t")
+      echo "${cmd[*]}" >> "$dir/command"
+      (
+        cd "$B/reliability-fuzz"
+        if "${cmd[@]}" > "$dir/log.$w" 2>&1; then echo 0 > "$dir/rc.$w"; else echo $? > "$dir/rc.$w"; fi
+        date +%s > "$dir/ended"
+      ) &
+      fuzz_pids+=($!)
+    done
   done
 }
 finish_fuzzing() {
   for pid in "${fuzz_pids[@]}"; do wait "$pid" || true; done
   for t in scene scenario store; do
     local dir="$B/reliability-fuzz/run-$t"
-    local runs rate seconds
-    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$' || echo 0)
-    rate=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$dir/log" | grep -o '[0-9]*$' || echo 0)
+    local runs=0 rate=0 seconds bad=0 n=0 log
+    for log in "$dir"/log.*; do
+      local w=${log##*.}
+      n=$((n + 1))
+      runs=$(( runs + $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0) ))
+      rate=$(( rate + $(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0) ))
+      [[ $(cat "$dir/rc.$w" 2>/dev/null || echo 1) -ne 0 ]] && bad=1
+    done
     seconds=$(( $(cat "$dir/ended") - $(cat "$dir/started") ))
-    if [[ $(cat "$dir/rc") -ne 0 ]] || ls "$dir"/artifacts/* >/dev/null 2>&1; then
-      fail "fuzz $t: a finding after $runs runs, see $dir/log and $dir/artifacts"
+    if [[ $bad -ne 0 ]] || ls "$dir"/artifacts/* >/dev/null 2>&1; then
+      fail "fuzz $t: a finding after $runs runs, see $dir/log.* and $dir/artifacts"
     else
-      note "fuzz $t: $runs runs in ${seconds} s ($rate per second), no crash, corpus $(ls "$dir/corpus" | wc -l) + $(ls "fuzz/corpus/$t" | wc -l) seeds"
+      note "fuzz $t: $runs runs in ${seconds} s ($n processes, $rate runs a second together), no crash, corpus $(ls "$dir/corpus" | wc -l) + $(ls "fuzz/corpus/$t" | wc -l) seeds"
     fi
     if [[ $UPDATE_CORPUS -eq 1 ]]; then
       local merged="$dir/merged"

@@ -89,7 +89,7 @@ void DrivingAidsOption::relabel() {
     float lang = read_language_value(store);
     if (language_of(lang) == Language::none) lang = 2;  // the scene's own texts are English
     auto say = [&](std::string_view de, std::string_view en, std::string_view tr) {
-        return std::string(*pick(lang, de, en, tr));
+        return std::string(text_in(lang, de, en, tr));
     };
     const std::string on = say("An", "On", "Açık"), off = say("Aus", "Off", "Kapalı");
     if (Label* l = gearsText.get())

@@ -121,8 +121,7 @@ void RunRecord::finish() {
 
     const float lang = read_language_value(store);
     auto say = [&](std::string_view de, std::string_view en, std::string_view tr) {
-        const std::string_view* p = pick(lang, de, en, tr);
-        return std::string(p ? *p : en);
+        return std::string(text_in(lang, de, en, tr));
     };
     if (Label* l = runTimeText.get()) l->set_text(say("Zeit ", "Time ", "Süre ") + run_time_text(run_s_));
     if (Label* l = bestTimeText.get()) l->set_text(say("Bestzeit ", "Best ", "En iyi ") + run_time_text(best));

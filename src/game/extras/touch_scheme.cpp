@@ -43,9 +43,8 @@ void TouchSchemeOption::relabel() {
     const SettingsStore& store = world().store();
     float lang = read_language_value(store);
     if (language_of(lang) == Language::none) lang = 2;  // the scene's own texts are English
-    const std::string_view* t = wheel_chosen(store) ? pick(lang, "Touch: Lenkrad", "Touch: Wheel", "Dokunma: Direksiyon")
-                                                    : pick(lang, "Touch: Tasten", "Touch: Buttons", "Dokunma: Düğmeler");
-    l->set_text(std::string(*t));
+    l->set_text(std::string(wheel_chosen(store) ? text_in(lang, "Touch: Lenkrad", "Touch: Wheel", "Dokunma: Direksiyon")
+                                                : text_in(lang, "Touch: Tasten", "Touch: Buttons", "Dokunma: Düğmeler")));
 }
 
 void TouchScheme::describe(TypeBuilder<TouchScheme>& t) {

@@ -24,6 +24,11 @@ const std::string_view* pick(float value, const std::string_view& german, const 
     return nullptr;
 }
 
+std::string_view text_in(float value, std::string_view german, std::string_view english, std::string_view turkish) {
+    const std::string_view* t = pick(value, german, english, turkish);
+    return t ? *t : english;
+}
+
 void apply_texts(float value, std::initializer_list<LabelTexts> table) {
     if (language_of(value) == Language::none) return;
     for (const LabelTexts& row : table) {

@@ -70,9 +70,9 @@ fuzz_pids=()
 # Processes per target, "N" for every target or "scene:N,scenario:N,store:N": each runs its share
 # of the runs with a seed of its own, all of a target's on one corpus folder.
 workers_for() {
-  local spec=${FUZZ_WORKERS:-1} item
-  if [[ $spec =~ ^[0-9]+$ ]]; then echo "$spec"; return; fi
-  for item in ${spec//,/ }; do
+  local wanted=${FUZZ_WORKERS:-1} item
+  if [[ $wanted =~ ^[0-9]+$ ]]; then echo "$wanted"; return; fi
+  for item in ${wanted//,/ }; do
     [[ ${item%%:*} == "$1" ]] && { echo "${item#*:}"; return; }
   done
   echo 1

@@ -88,9 +88,11 @@ def coins(count):
 
 def systems(scene):
     entries = [obj("GameClock", comps=[{"type": "durdur"}]),
+               # The player's keys and pad buttons, from the store, before anything drives.
+               obj("Controls", comps=[{"type": "ControlBindingsLink"}]) if has_type("ControlBindingsLink") else None,
                obj("Ambience", tag="Audio", comps=[{"type": "SoundSource", "clip": scene.ambience, "loop": True,
                                                      "play_on_start": True, "volume": 0.45}])]
-    return entries
+    return [e for e in entries if e]
 
 
 # ---- the interface --------------------------------------------------------------------------
@@ -251,8 +253,9 @@ def canvas(scene, hud_extra, panels):
     return obj("Canvas", comps=[
         {"type": "UiScaler", "reference_resolution": [1920, 1080], "match": 0.5},
         layout("stretch", (0, 0), (0, 0)),
-        # Escape opens the pause panel, and closes it again while it is up.
-        {"type": "KeyShortcut", "key": "escape", "buttons": ["Canvas/PausePanel/Resume", "Canvas/Hud/PauseButton"],
+        # Escape (or the key and pad button the player bound to pause) opens the pause panel, and
+        # closes it again while it is up.
+        {"type": "KeyShortcut", "key": "escape", "action": "pause", "buttons": ["Canvas/PausePanel/Resume", "Canvas/Hud/PauseButton"],
          "blockedBy": end_panels},
     ], kids=[hud(scene, hud_extra)] + panels + [pause_panel(), wreck_panel()])
 

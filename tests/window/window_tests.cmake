@@ -14,3 +14,14 @@ if(RM_BUILD_TESTS)
                        PASS_REGULAR_EXPRESSION "demo: scene 'Garage'.*demo: scene 'Mode selection'.*demo: scene 'Trafik.*demo: scene 'Scene selection'.*checks passed"
                        TIMEOUT 300)
 endif()
+
+# The SDL input backend with SDL's virtual gamepads (no window needed): buttons, triggers and
+# pads plugged in and pulled out while playing.
+if(RM_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(rm_gamepad_tests ${CMAKE_SOURCE_DIR}/tests/window/gamepad_hotplug.cpp)
+  target_compile_options(rm_gamepad_tests PRIVATE ${RM_WARNINGS})
+  target_link_libraries(rm_gamepad_tests PRIVATE rm_window GTest::gtest_main)
+  gtest_discover_tests(rm_gamepad_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+endif()

@@ -197,6 +197,21 @@ Clip make_alarm_clip(int rate) {
     return c;
 }
 
+Clip make_horn_clip(int rate) {
+    // Two reedy notes a major third apart (420 and 525 Hz). Over 0.4 s both make whole cycles, as do
+    // all their overtones, so the clip loops without a seam for as long as the horn is held.
+    Clip c = make("horn", rate, 0.4);
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double s = 0;
+        for (double f : {420.0, 525.0})
+            for (int h = 1; h <= 6; ++h) s += std::sin(kTau * f * h * t) / (h * h * 0.6 + 0.4);
+        c.samples[i] = static_cast<float>(std::tanh(s * 0.9));  // a little overdriven, as a horn is
+    }
+    normalise(c, 0.65f);
+    return c;
+}
+
 Clip make_explosion_clip(int rate) {
     Clip c = make("explosion", rate, 2.2);
     Noise noise;
@@ -223,6 +238,7 @@ std::unique_ptr<ClipBank> ClipBank::generate(int rate_hz) {
     bank->clips_.push_back(make_click_clip(rate_hz));
     bank->clips_.push_back(make_alarm_clip(rate_hz));
     bank->clips_.push_back(make_explosion_clip(rate_hz));
+    bank->clips_.push_back(make_horn_clip(rate_hz));
     return bank;
 }
 
@@ -233,7 +249,8 @@ const Clip* ClipBank::find(std::string_view name) const {
 }
 
 const std::vector<std::string>& ClipBank::names() {
-    static const std::vector<std::string> n = {"music", "engine", "skid", "coin", "click", "alarm", "explosion"};
+    static const std::vector<std::string> n = {"music", "engine", "skid", "coin", "click", "alarm", "explosion",
+                                               "horn"};
     return n;
 }
 

@@ -9,6 +9,7 @@
 //   click      a short button tick
 //   alarm      a loopable two-tone siren
 //   explosion  a boom with a rumbling tail
+//   horn       a loopable two-note car horn
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,5 +44,6 @@ Clip make_coin_clip(int rate_hz);
 Clip make_click_clip(int rate_hz);
 Clip make_alarm_clip(int rate_hz);
 Clip make_explosion_clip(int rate_hz);
+Clip make_horn_clip(int rate_hz);
 
 }  // namespace rm

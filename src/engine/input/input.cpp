@@ -53,6 +53,13 @@ bool Input::key_went_up(std::string_view name) const {
     auto it = keys_.find(name);
     return it != keys_.end() && it->second.up;
 }
+std::vector<std::string_view> Input::keys_went_down() const {
+    std::vector<std::string_view> out;
+    for (const auto& [name, k] : keys_)
+        if (k.down) out.push_back(name);
+    return out;
+}
+
 float Input::axis(std::string_view name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;

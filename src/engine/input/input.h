@@ -2,12 +2,16 @@
 // Input state for one frame: the primary pointer (mouse or first touch) and keys by name. Backends
 // (scripted for scenarios and tests, SDL for the window) feed events between frames; begin_frame()
 // clears what only lasts one frame. Key names are lower case: "w", "a", "space", "escape", "up",
-// "left", "return", "f11", ...
+// "left", "return", "f11", ...; a gamepad's buttons are keys as well: "pad_a", "pad_start",
+// "pad_dpad_up", "pad_leftshoulder", "pad_lefttrigger" (a trigger past half way), ... (bindings.h
+// lists them all).
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
+#include "engine/input/bindings.h"
 
 namespace rm {
 
@@ -40,12 +44,22 @@ public:
     bool key_held(std::string_view name) const;
     bool key_went_down(std::string_view name) const;
     bool key_went_up(std::string_view name) const;
+    // Every key that went down this frame, in no particular order.
+    std::vector<std::string_view> keys_went_down() const;
     const PointerState& pointer() const { return pointer_; }
     const std::string& typed_text() const { return typed_; }
 
     // Driving axes that on-screen controls and gamepads add to (-1..1), cleared every frame.
     void set_axis(std::string_view name, float value) { axes_[std::string(name)] = value; }
     float axis(std::string_view name) const;
+
+    // The player's controls (see bindings.h), and the driving actions through them: any key of the
+    // action held, or pressed this frame. They live as long as the World; the game fills them
+    // from its settings.
+    Bindings& bindings() { return bindings_; }
+    const Bindings& bindings() const { return bindings_; }
+    bool action_held(std::string_view action) const { return bindings_.held(*this, action); }
+    bool action_went_down(std::string_view action) const { return bindings_.went_down(*this, action); }
 
     // Size of the window (or of the headless screen) in pixels.
     Vec2 screen_px{1280, 720};
@@ -59,6 +73,7 @@ private:
     std::unordered_map<std::string, float, Hash, std::equal_to<>> axes_;
     PointerState pointer_;
     std::string typed_;
+    Bindings bindings_;
 };
 
 }  // namespace rm

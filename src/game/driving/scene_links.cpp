@@ -59,10 +59,13 @@ void KeyShortcut::describe(TypeBuilder<KeyShortcut>& t) {
     t.field("key", &KeyShortcut::key);
     t.field("buttons", &KeyShortcut::buttons);
     t.field("blockedBy", &KeyShortcut::blockedBy).optional();
+    t.field("action", &KeyShortcut::action);
 }
 
 void KeyShortcut::on_frame() {
-    if (key.empty() || !world().input().key_went_down(key)) return;
+    const Input& in = world().input();
+    const bool pressed = (!key.empty() && in.key_went_down(key)) || (!action.empty() && in.action_went_down(action));
+    if (!pressed) return;
     for (const ObjectRef& r : blockedBy)
         if (SceneObject* o = r.get(); o && o->shown()) return;
     for (const Ref<Button>& b : buttons) {

@@ -4,8 +4,9 @@
 // - PlayerCarLink hands the loaded car to the scene pieces that act on it: the objects it carries
 //   (the damage sensor with Damage, the smoke and the explosion) move onto the car, Damage hides
 //   the car's own wheels at the wreck, and the reposition button moves the car.
-// - KeyShortcut clicks the first shown button of its list when a key goes down (Escape opens the
-//   pause panel, and resumes when the panel is up).
+// - KeyShortcut clicks the first shown button of its list when a key goes down, or a key of an
+//   action of the player's bindings (Escape or the pause action open the pause panel, and resume
+//   when the panel is up).
 // - ObjectSwitch shows or hides one object from a button (the pause button opens the panel).
 // - MapMarker puts the minimap's dot where the loaded car is.
 #include <string>
@@ -50,6 +51,7 @@ private:
 class KeyShortcut : public Component {
 public:
     std::string key;                 // a key name: "escape", "p", ...
+    std::string action;              // and/or an action of the player's bindings: "pause"
     std::vector<Ref<Button>> buttons;// the first shown, interactable one is clicked
     std::vector<ObjectRef> blockedBy;// while one of these is shown (an end panel) the key does nothing
     static void describe(TypeBuilder<KeyShortcut>& t);

@@ -64,7 +64,7 @@ void CameraViews::apply_follow() {
 void CameraViews::on_frame() {
     const Input& in = world().input();
     // A frozen game (pause panel, end panels) keeps its view.
-    if (world().time_scale() > 0 && (in.key_went_down("c") || in.key_went_down("pad_x"))) NextView();
+    if (world().time_scale() > 0 && in.action_went_down("camera")) NextView();
     place_camera();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The driver's choice of view: behind the car (the scene's FollowCamera), from the bonnet, or from
-// high above. C, the gamepad's X and the on-screen view button step through them in that order.
+// high above. The camera action's key and pad button (C and X unless the player bound others) and
+// the on-screen view button step through them in that order.
 // The choice is the int under "CameraView" (0 chase, 1 hood, 2 top); the first driving scene that
 // finds it absent writes 0, and every drive starts in the stored view.
 //

@@ -75,8 +75,13 @@ void CarRescue::describe(TypeBuilder<CarRescue>& t) {
 
 void CarRescue::on_start() {
     show_prompt(false);
-    apply_texts(read_language_value(world().store()),
-                {{promptText.get(), "R: zurück auf die Räder", "R: back on your wheels", "R: tekerleklere dön"}});
+    // The prompt names the key that rescues: R unless the player bound another (or only a pad button).
+    const Bindings& b = world().input().bindings();
+    std::string_view key = b.key("rescue", BindDevice::keyboard);
+    if (key == Bindings::kNone) key = b.key("rescue", BindDevice::gamepad);
+    const std::string_view* text = pick(read_language_value(world().store()), "zurück auf die Räder",
+                                        "back on your wheels", "tekerleklere dön");
+    if (Label* l = promptText.get(); l && text) l->set_text(Bindings::display_name(key) + ": " + std::string(*text));
 }
 
 bool CarRescue::in_trouble(const SceneObject& car) const {
@@ -95,7 +100,7 @@ void CarRescue::on_frame() {
     else trouble_s_ = 0;
     if ((trouble_s_ >= kRescueAfterS) != offered_) show_prompt(!offered_);
     const Input& in = world().input();
-    if (offered_ && (in.key_went_down("r") || in.key_went_down("pad_b"))) Rescue();
+    if (offered_ && in.action_went_down("rescue")) Rescue();
 }
 
 void CarRescue::Rescue() {

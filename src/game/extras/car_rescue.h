@@ -1,8 +1,9 @@
 #pragma once
 // Getting a car back on its wheels. When the player's car has lain on its side or its roof, or has
-// stood stuck with the throttle down, for three seconds of game time, the prompt shows; R, the
-// gamepad's B or a tap on the prompt then stands the car upright where it is, facing along the
-// nearest road (the heading of that road closest to the car's own), at rest.
+// stood stuck with the throttle down, for three seconds of game time, the prompt shows; the rescue
+// action's key or pad button (R and B unless the player bound others; the prompt names the key)
+// or a tap on the prompt then stands the car upright where it is, facing along the nearest road
+// (the heading of that road closest to the car's own), at rest.
 //
 // Roads are the children of ROADS: a "Junction" can be left along either of its two axes, any
 // other piece only along its length. Without roads the car keeps its heading.

@@ -5,13 +5,16 @@
 #include <string>
 
 #include "engine/core/scene_object.h"
+#include "engine/audio/sound_source.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scenario/scenario.h"
 #include "engine/scene/type_registry.h"
 #include "engine/store/settings_store.h"
 #include "game/extras/camera_views.h"
 #include "game/extras/car_rescue.h"
+#include "game/extras/controls.h"
 #include "game/extras/driving_aids.h"
 #include "game/extras/run_record.h"
 #include "game/extras/touch_scheme.h"
@@ -31,6 +34,8 @@ void register_extras_types(TypeRegistry& types) {
     types.add<DrivingAidsLink>("DrivingAidsLink");
     types.add<TouchSchemeOption>("TouchSchemeOption");
     types.add<TouchScheme>("TouchScheme");
+    types.add<ControlBindingsLink>("ControlBindingsLink");
+    types.add<ControlsOption>("ControlsOption");
 }
 
 namespace {
@@ -178,10 +183,72 @@ void add_steer_command(ScenarioRunner& runner) {
     });
 }
 
+bool device_word(const std::string& word, BindDevice& device) {
+    if (word == "keyboard") device = BindDevice::keyboard;
+    else if (word == "gamepad") device = BindDevice::gamepad;
+    else return false;
+    return true;
+}
+
+void add_controls_commands(ScenarioRunner& runner) {
+    // expect binding keyboard|gamepad ACTION KEY: the key the input drives ACTION with now.
+    runner.add_command("expect binding", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        BindDevice device{};
+        if (w.size() != 5 || !device_word(w[2], device) || !Bindings::is_action(w[3])) {
+            error = "usage: expect binding keyboard|gamepad ACTION KEY";
+            return false;
+        }
+        const std::string_view found = r.world().input().bindings().key(w[3], device);
+        if (found == w[4]) return true;
+        error = "'" + w[3] + "' is on '" + std::string(found) + "'";
+        return false;
+    });
+    // expect car faster|slower KMH: the player's car's speed.
+    runner.add_command("expect car", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        float kmh = 0;
+        if (w.size() != 4 || (w[2] != "faster" && w[2] != "slower") || !ScenarioRunner::parse_float(w[3], kmh)) {
+            error = "usage: expect car faster|slower KMH";
+            return false;
+        }
+        auto* car = r.world().find_first<platform::VehicleController>();
+        if (!car) {
+            error = "no player's car in the scene";
+            return false;
+        }
+        const float found = std::abs(car->speed_kmh());
+        if (w[2] == "faster" ? found > kmh : found < kmh) return true;
+        error = "the car goes " + std::to_string(found) + " km/h";
+        return false;
+    });
+    // expect horn on|off (the action held) | playing|silent (heard).
+    runner.add_command("expect horn", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() != 3 || (w[2] != "on" && w[2] != "off" && w[2] != "playing" && w[2] != "silent")) {
+            error = "usage: expect horn on|off|playing|silent";
+            return false;
+        }
+        auto* car = r.world().find_first<platform::VehicleController>();
+        if (!car) {
+            error = "no player's car in the scene";
+            return false;
+        }
+        const SoundSource* s = car->horn_sound();
+        const bool playing = s && s->playing();
+        const bool ok = w[2] == "on" ? car->horn_on() : w[2] == "off" ? !car->horn_on() : (w[2] == "playing") == playing;
+        if (ok) return true;
+        error = std::string("the horn is ") + (car->horn_on() ? "on" : "off") + (s ? "" : ", without a sound") +
+                (playing ? ", playing" : ", silent");
+        return false;
+    });
+}
+
 }  // namespace
 
 void add_extras_scenario_commands(ScenarioRunner& runner) {
     add_steer_command(runner);
+    add_controls_commands(runner);
     add_rescue_commands(runner);
     add_run_commands(runner);
     runner.add_command("expect camera", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {

@@ -6,6 +6,7 @@
 #include "engine/audio/sound_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/input/bindings.h"
 #include "engine/input/input.h"
 #include "engine/store/settings_store.h"
 #include "platform/vehicle/hold_button.h"
@@ -20,7 +21,9 @@ constexpr const char* kCarSoundKey = "CarSoundOn";
 constexpr int kFirstEngineOffScene = 7;
 constexpr int kLastEngineOffScene = 17;
 
-float key(const Input& in, const char* a, const char* b) { return in.key_held(a) || in.key_held(b) ? 1.0f : 0.0f; }
+float held(const Input& in, const char* action, BindDevice device) {
+    return in.bindings().held(in, action, device) ? 1.0f : 0.0f;
+}
 
 }  // namespace
 
@@ -28,6 +31,7 @@ void VehicleController::describe(TypeBuilder<VehicleController>& t) {
     describe_setup(t);
     t.field("engineClip", &VehicleController::engineClip);
     t.field("skidClip", &VehicleController::skidClip);
+    t.field("hornClip", &VehicleController::hornClip);
     t.field("steerSpeed", &VehicleController::steerSpeed);
     t.op("StartEngine", &VehicleController::start_engine);
     t.op("StopEngine", &VehicleController::stop_engine);
@@ -48,6 +52,13 @@ void VehicleController::make_sounds() {
         s.loop = true;
         s.set_volume(volume);
         engine_sound_ = Ref<SoundSource>(&s);
+    }
+    if (car_sound_at_creation_ != 0 && !hornClip.empty()) {
+        auto& s = object().add_component<SoundSource>();
+        s.clip = hornClip;
+        s.loop = true;
+        s.set_volume(volume);
+        horn_sound_ = Ref<SoundSource>(&s);
     }
     for (const std::string& name : wheels) {
         SceneObject* w = object().find_child(name);
@@ -101,13 +112,25 @@ void VehicleController::on_frame() {
     DrivenCar::on_frame();
     if (controller_enabled_) {
         const Input& in = world().input();
-        if (in.key_went_down("e") || in.key_went_down("pad_y")) start_engine();
+        if (in.action_went_down("engine")) start_engine();
         if (aids_.manual_gears) {
-            if (in.key_went_down("x")) manual_gear_ = std::min(manual_gear_ + 1, std::max(gears, 1));
-            if (in.key_went_down("z")) manual_gear_ = std::max(manual_gear_ - 1, 1);
+            if (in.action_went_down("gear_up")) manual_gear_ = std::min(manual_gear_ + 1, std::max(gears, 1));
+            if (in.action_went_down("gear_down")) manual_gear_ = std::max(manual_gear_ - 1, 1);
         }
     }
+    // A frozen game (the pause panel) does not honk.
+    sound_horn(controller_enabled_ && world().time_scale() > 0 && world().input().action_held("horn"));
     if (SoundSource* s = engine_sound_.get()) s->pitch = 0.6f + 1.4f * revs01();
+}
+
+void VehicleController::sound_horn(bool on) {
+    horn_on_ = on;
+    SoundSource* s = horn_sound_.get();
+    if (!s) return;
+    // Like the engine, the horn is heard only if car sounds were on when the car was made.
+    const bool audible = on && car_sound_at_creation_ == 1;
+    if (audible && !s->playing()) s->play();
+    else if (!audible && s->playing()) s->stop();
 }
 
 void VehicleController::set_aids(const Aids& aids) {
@@ -125,6 +148,7 @@ void VehicleController::on_enable() {
 void VehicleController::on_disable() {
     DrivenCar::on_disable();
     if (SoundSource* s = engine_sound_.get()) s->stop();
+    sound_horn(false);
     for (const Ref<SoundSource>& s : skid_sounds_)
         if (SoundSource* src = s.get()) src->stop();
 }
@@ -132,11 +156,15 @@ void VehicleController::on_disable() {
 VehicleController::Pedals VehicleController::read_input() const {
     Pedals p;
     const Input& in = world().input();
-    p.throttle = std::max({key(in, "w", "up"), in.axis("throttle")});
-    p.brake = std::max({key(in, "s", "down"), in.axis("brake")});
-    p.steer_keys = key(in, "d", "right") - key(in, "a", "left");
-    p.steer_axis = in.axis("steer");
-    p.handbrake = in.key_held("space") || in.axis("handbrake") > 0.5f;
+    constexpr BindDevice keys = BindDevice::keyboard, pad = BindDevice::gamepad;
+    p.throttle = std::max({held(in, "throttle", keys), held(in, "throttle", pad), in.axis("throttle")});
+    p.brake = std::max({held(in, "brake", keys), held(in, "brake", pad), in.axis("brake")});
+    p.steer_keys = held(in, "right", keys) - held(in, "left", keys);
+    // The pad's steering buttons (the d-pad) steer like a stick pushed all the way, over the stick.
+    if (held(in, "right", pad) > 0) p.steer_axis = 1;
+    else if (held(in, "left", pad) > 0) p.steer_axis = -1;
+    else p.steer_axis = in.axis("steer");
+    p.handbrake = held(in, "handbrake", keys) > 0 || held(in, "handbrake", pad) > 0 || in.axis("handbrake") > 0.5f;
     for (const Ref<HoldButton>& r : touch_) {
         const HoldButton* b = r.get();
         if (!b || !b->held()) continue;

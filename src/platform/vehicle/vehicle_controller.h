@@ -1,8 +1,9 @@
 #pragma once
-// The player's car: a DrivenCar that a person drives with the keys (arrows or WASD, space for the
-// handbrake, E to start the engine), a gamepad (the "steer", "throttle", "brake" and "handbrake"
-// axes, Y to start the engine) or the on-screen HoldButtons. It sits on the root of the car
-// template, whose colliders carry the tag "Player".
+// The player's car: a DrivenCar that a person drives with the keys and gamepad buttons of the
+// player's bindings (engine/input/bindings.h: by default WASD or the arrows, space for the
+// handbrake, E or Y to start the engine, H or the left shoulder for the horn), the pad's stick and
+// triggers (the "steer", "throttle", "brake" and "handbrake" axes) or the on-screen HoldButtons.
+// It sits on the root of the car template, whose colliders carry the tag "Player".
 //
 // The brake pedal brakes while the car rolls forwards and reverses once it has (nearly) stopped;
 // the throttle brakes a car that rolls backwards. With the controller switched off no input is
@@ -14,7 +15,8 @@
 // The car-sound setting (the int under "CarSoundOn", 1 on) is read in exactly three places:
 //   1. when the controller is created: 0 or absent leaves the car without an engine sound;
 //   2. every sound source the controller creates gets the stored number as its volume then, and
-//      the engine sound, the one meant to play at once, starts only if the number was 1;
+//      the engine sound, the one meant to play at once, starts only if the number was 1; so does
+//      the horn (made, like the engine sound, only when the number is not 0), while it is held;
 //   3. in every physics step a wheel plays its skid sound only while the stored number is 1.
 // So a change of the setting reaches the skids at once and the other sounds with the next car.
 #include <string>
@@ -36,6 +38,7 @@ class VehicleController : public DrivenCar {
 public:
     std::string engineClip = "engine";
     std::string skidClip = "skid";
+    std::string hornClip = "horn";
     float steerSpeed = 3.0f;  // how fast key steering moves, in full locks per second
     static void describe(TypeBuilder<VehicleController>& t);
 
@@ -50,7 +53,8 @@ public:
     float fuel_input() const { return fuel_input_; }
 
     // Driving aids, all on (and the gearbox automatic) until someone sets them. With manual gears
-    // X shifts up and Z down, from 1 to the car's top gear; the brake pedal still reverses.
+    // the gear_up action (X) shifts up and gear_down (Z) down, from 1 to the car's top gear; the
+    // brake pedal still reverses.
     // Steering sensitivity scales how fast the keys steer and how far a given input turns the
     // wheels (0.5 to 1.5).
     struct Aids {
@@ -65,6 +69,9 @@ public:
 
     // The sounds this controller made; nullptr / empty where the setting left them out.
     SoundSource* engine_sound() const { return engine_sound_.get(); }
+    SoundSource* horn_sound() const { return horn_sound_.get(); }
+    // The horn action is held (and the controller on), heard or not.
+    bool horn_on() const { return horn_on_; }
     std::size_t skid_sound_count() const { return skid_sounds_.size(); }
     SoundSource* skid_sound(std::size_t i) const { return skid_sounds_[i].get(); }
 
@@ -85,6 +92,7 @@ private:
     };
     Pedals read_input() const;
     void make_sounds();
+    void sound_horn(bool on);
 
     Aids aids_;
     int manual_gear_ = 1;
@@ -93,7 +101,9 @@ private:
     int car_sound_at_creation_ = 0;
     float fuel_input_ = 0;
     float steer_ = 0;
+    bool horn_on_ = false;
     Ref<SoundSource> engine_sound_;
+    Ref<SoundSource> horn_sound_;
     std::vector<Ref<SoundSource>> skid_sounds_;  // one per wheel, in the order of the wheels
     std::vector<Ref<HoldButton>> touch_;
     std::vector<Ref<TouchWheel>> wheels_touch_;

@@ -24,6 +24,67 @@ SdlInput::~SdlInput() {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+const char* SdlInput::pad_button_name(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return "pad_a";
+        case SDL_CONTROLLER_BUTTON_B: return "pad_b";
+        case SDL_CONTROLLER_BUTTON_X: return "pad_x";
+        case SDL_CONTROLLER_BUTTON_Y: return "pad_y";
+        case SDL_CONTROLLER_BUTTON_BACK: return "pad_back";
+        case SDL_CONTROLLER_BUTTON_GUIDE: return "pad_guide";
+        case SDL_CONTROLLER_BUTTON_START: return "pad_start";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "pad_leftstick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "pad_rightstick";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "pad_leftshoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "pad_rightshoulder";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "pad_dpad_up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "pad_dpad_down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "pad_dpad_left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "pad_dpad_right";
+        case SDL_CONTROLLER_BUTTON_MISC1: return "pad_misc";
+        case SDL_CONTROLLER_BUTTON_PADDLE1: return "pad_paddle1";
+        case SDL_CONTROLLER_BUTTON_PADDLE2: return "pad_paddle2";
+        case SDL_CONTROLLER_BUTTON_PADDLE3: return "pad_paddle3";
+        case SDL_CONTROLLER_BUTTON_PADDLE4: return "pad_paddle4";
+        case SDL_CONTROLLER_BUTTON_TOUCHPAD: return "pad_touchpad";
+        default: return nullptr;
+    }
+}
+
+bool SdlInput::open_pad(int device_index) {
+    if (!SDL_IsGameController(device_index)) return false;
+    pad_ = SDL_GameControllerOpen(device_index);
+    left_trigger_ = right_trigger_ = false;
+    return pad_ != nullptr;
+}
+
+void SdlInput::open_any_pad(int except_instance) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) != except_instance && open_pad(i)) return;
+}
+
+void SdlInput::close_pad(Input& input) {
+    // Whatever the pad held is let go: a button of a pad that is gone is not held any more.
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (const char* name = pad_button_name(b)) input.key_up(name);
+    input.key_up("pad_lefttrigger");
+    input.key_up("pad_righttrigger");
+    left_trigger_ = right_trigger_ = false;
+    SDL_GameControllerClose(pad_);
+    pad_ = nullptr;
+}
+
+bool SdlInput::from_pad(int instance) const {
+    return pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == instance;
+}
+
+void SdlInput::set_trigger(Input& input, bool& state, bool past_half, const char* name) {
+    if (state == past_half) return;
+    state = past_half;
+    if (past_half) input.key_down(name);
+    else input.key_up(name);
+}
+
 std::string SdlInput::key_name(int scancode) {
     switch (scancode) {
         case SDL_SCANCODE_KP_ENTER: return "enter";
@@ -126,31 +187,33 @@ void SdlInput::handle(const SDL_Event& e, Input& input, SDL_Window* window) {
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
-            if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+            // A pad plugged in while nothing is open drives from this frame on.
+            if (!pad_) open_pad(e.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == e.cdevice.which) {
-                SDL_GameControllerClose(pad_);
-                pad_ = nullptr;
+                close_pad(input);
+                open_any_pad(e.cdevice.which);
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const char* name = nullptr;
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A: name = "pad_a"; break;
-                case SDL_CONTROLLER_BUTTON_B: name = "pad_b"; break;
-                case SDL_CONTROLLER_BUTTON_X: name = "pad_x"; break;
-                case SDL_CONTROLLER_BUTTON_Y: name = "pad_y"; break;
-                case SDL_CONTROLLER_BUTTON_START: name = "pad_start"; break;
-                default: break;
-            }
-            if (name) {
-                if (e.type == SDL_CONTROLLERBUTTONDOWN) input.key_down(name);
-                else input.key_up(name);
+        case SDL_CONTROLLERBUTTONUP:
+            if (from_pad(e.cbutton.which))
+                if (const char* name = pad_button_name(e.cbutton.button)) {
+                    if (e.type == SDL_CONTROLLERBUTTONDOWN) input.key_down(name);
+                    else input.key_up(name);
+                }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (from_pad(e.caxis.which)) {
+                // The triggers are buttons too, pressed past half way.
+                const bool past_half = e.caxis.value > 16384;
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
+                    set_trigger(input, left_trigger_, past_half, "pad_lefttrigger");
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                    set_trigger(input, right_trigger_, past_half, "pad_righttrigger");
             }
             break;
-        }
         default: break;
     }
 }
@@ -158,24 +221,19 @@ void SdlInput::handle(const SDL_Event& e, Input& input, SDL_Window* window) {
 void SdlInput::read_gamepad(Input& input) const {
     if (!pad_) return;
     auto axis = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(pad_, a) / 32767.0f; };
-    auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad_, b) != 0; };
     // A dead zone at rest, then the full range again, so a worn stick does not drift.
     auto shape = [](float v, float dead) {
         const float m = std::abs(v);
         return m < dead ? 0.0f : std::copysign(std::min(1.0f, (m - dead) / (1 - dead)), v);
     };
-    float steer = shape(axis(SDL_CONTROLLER_AXIS_LEFTX), 0.15f);
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) steer = -1;
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) steer = 1;
-    float throttle = shape(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.05f);
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_UP)) throttle = 1;
-    float brake = shape(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.05f);
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) brake = 1;
+    // The d-pad and the shoulders are buttons (keys) that the player's bindings give meaning to.
+    const float steer = shape(axis(SDL_CONTROLLER_AXIS_LEFTX), 0.15f);
+    const float throttle = shape(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.05f);
+    const float brake = shape(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.05f);
     // The pad only speaks when it is used, so that on-screen controls in the same frame count.
     if (steer != 0) input.set_axis("steer", steer);
     if (throttle != 0) input.set_axis("throttle", throttle);
     if (brake != 0) input.set_axis("brake", brake);
-    if (button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) input.set_axis("handbrake", 1);
 }
 
 void SdlInput::want_text(bool on) {

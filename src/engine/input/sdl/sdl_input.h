@@ -4,9 +4,14 @@
 // fullscreen, going to the background and coming back) are handed back to the caller, which owns
 // the window and the app.
 //
-// Gamepad: left stick and d-pad steer ("steer", -1..1), right trigger or d-pad up is "throttle"
-// (0..1), left trigger or d-pad down is "brake" (0..1), the right shoulder is "handbrake" (0 or
-// 1); the face buttons and Start are the keys "pad_a", "pad_b", "pad_x", "pad_y", "pad_start".
+// Gamepad: the left stick steers ("steer", -1..1), the right trigger is "throttle" (0..1) and the
+// left trigger "brake" (0..1). Every button is a key: "pad_a", "pad_b", "pad_x", "pad_y",
+// "pad_back", "pad_guide", "pad_start", "pad_leftstick", "pad_rightstick", "pad_leftshoulder",
+// "pad_rightshoulder", "pad_dpad_up", "pad_dpad_down", "pad_dpad_left", "pad_dpad_right",
+// "pad_misc", "pad_paddle1".."pad_paddle4", "pad_touchpad", and the triggers pressed past half way
+// are "pad_lefttrigger" and "pad_righttrigger" (what each one does is the player's bindings').
+// One pad is open at a time: the first one found, or one plugged in while none is open; when it
+// is pulled out, its held buttons are let go and another connected pad takes over.
 #include <cstdint>
 #include <string>
 
@@ -46,13 +51,23 @@ public:
 
     // The name input.h uses for an SDL scancode: lower case, spaces as underscores.
     static std::string key_name(int scancode);
+    // The key name of an SDL game controller button, nullptr for none.
+    static const char* pad_button_name(int button);
+    bool has_pad() const { return pad_ != nullptr; }
 
 private:
     void handle(const SDL_Event& e, Input& input, SDL_Window* window);
     Vec2 to_pixels(SDL_Window* window, float x, float y) const;
+    bool open_pad(int device_index);
+    void open_any_pad(int except_instance);
+    void close_pad(Input& input);
+    bool from_pad(int instance) const;
+    static void set_trigger(Input& input, bool& state, bool past_half, const char* name);
 
     WindowHappenings state_;
     SDL_GameController* pad_ = nullptr;
+    bool left_trigger_ = false;   // past half way, as a button
+    bool right_trigger_ = false;
     std::int64_t finger_ = -1;  // the finger that is the pointer, -1 for none
     bool text_on_ = false;
     bool focused_ = true;

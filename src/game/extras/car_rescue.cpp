@@ -79,9 +79,9 @@ void CarRescue::on_start() {
     const Bindings& b = world().input().bindings();
     std::string_view key = b.key("rescue", BindDevice::keyboard);
     if (key == Bindings::kNone) key = b.key("rescue", BindDevice::gamepad);
-    const std::string_view* text = pick(read_language_value(world().store()), "zurück auf die Räder",
-                                        "back on your wheels", "tekerleklere dön");
-    if (Label* l = promptText.get(); l && text) l->set_text(Bindings::display_name(key) + ": " + std::string(*text));
+    const std::string_view text = text_in(read_language_value(world().store()), "zurück auf die Räder",
+                                          "back on your wheels", "tekerleklere dön");
+    if (Label* l = promptText.get()) l->set_text(Bindings::display_name(key) + ": " + std::string(text));
 }
 
 bool CarRescue::in_trouble(const SceneObject& car) const {

@@ -4,15 +4,10 @@
 
 namespace rm::game {
 
-float read_language_value(const SettingsStore& store) { return store.get_float("dilDeger"); }
+namespace {
 
-Language language_of(float value) {
-    if (value == 1.0f) return Language::german;
-    if (value == 2.0f) return Language::english;
-    if (value == 3.0f) return Language::turkish;
-    return Language::none;
-}
-
+// The text of the language VALUE names, or nullptr with no language: one of the arguments, so
+// only for views that outlive the caller's use.
 const std::string_view* pick(float value, const std::string_view& german, const std::string_view& english,
                              const std::string_view& turkish) {
     switch (language_of(value)) {
@@ -22,6 +17,17 @@ const std::string_view* pick(float value, const std::string_view& german, const 
         case Language::none: break;
     }
     return nullptr;
+}
+
+}  // namespace
+
+float read_language_value(const SettingsStore& store) { return store.get_float("dilDeger"); }
+
+Language language_of(float value) {
+    if (value == 1.0f) return Language::german;
+    if (value == 2.0f) return Language::english;
+    if (value == 3.0f) return Language::turkish;
+    return Language::none;
 }
 
 std::string_view text_in(float value, std::string_view german, std::string_view english, std::string_view turkish) {

@@ -31,11 +31,6 @@ struct LabelTexts {
 // Writes each label's text of the language VALUE names; with no language, writes nothing.
 void apply_texts(float value, std::initializer_list<LabelTexts> table);
 
-// The text of the language VALUE names, or nullptr with no language. The pointer is to one of the
-// arguments: keep them alive (a literal passed here is a view that ends with the call's statement).
-const std::string_view* pick(float value, const std::string_view& german, const std::string_view& english,
-                             const std::string_view& turkish);
-
 // The text of the language VALUE names, English with no language: the same characters the
 // argument views, safe to keep as long as those are.
 std::string_view text_in(float value, std::string_view german, std::string_view english, std::string_view turkish);

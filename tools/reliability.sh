@@ -102,6 +102,8 @@ start_fuzzing() {
     done
   done
 }
+# A number of libFuzzer's final stats ("stat::NAME:   N") in LOG, 0 when it is not there.
+stat_of() { awk -v k="stat::$1:" '$1 == k { n = $2 } END { print n + 0 }' "$2"; }
 finish_fuzzing() {
   for pid in "${fuzz_pids[@]}"; do wait "$pid" || true; done
   for t in scene scenario store; do
@@ -110,8 +112,8 @@ finish_fuzzing() {
     for log in "$dir"/log.*; do
       local w=${log##*.}
       n=$((n + 1))
-      runs=$(( runs + $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0) ))
-      rate=$(( rate + $(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0) ))
+      runs=$(( runs + $(stat_of number_of_executed_units "$log") ))
+      rate=$(( rate + $(stat_of average_exec_per_sec "$log") ))
       [[ $(cat "$dir/rc.$w" 2>/dev/null || echo 1) -ne 0 ]] && bad=1
     done
     seconds=$(( $(cat "$dir/ended") - $(cat "$dir/started") ))

@@ -11,6 +11,7 @@
 #include "engine/scene/refs.h"
 #include "game/driving/coins.h"
 #include "game/game_types.h"
+#include "headless_game.h"
 #include "platform/traffic/traffic_car.h"
 #include "platform/traffic/traffic_path.h"
 
@@ -24,19 +25,9 @@ const char* const kDrives[] = {"PointGunduz", "PointGece", "Polis", "SerbesGundu
 
 // A headless game a second into SCENE; with COINS of 0 or more, exactly that many coins on the map.
 struct Drive {
-    fs::path data;
-    std::unique_ptr<rm::App> app;
-    Drive(const std::string& scene, int coins = -1) {
-        std::string t = (fs::temp_directory_path() / "roadmere-bench-XXXXXX").string();
-        data = mkdtemp(t.data());
-        rm::AppOptions o;
-        o.data_dir = data;
-        o.content_dir = RM_SOURCE_CONTENT_DIR;
-        o.echo_log = false;
-        o.start_scene = scene;
-        app = std::make_unique<rm::App>(o, rm::game::register_game_types);
-        std::string err;
-        if (!app->start(err)) throw std::runtime_error(err);
+    rm::bench::HeadlessGame game;
+    rm::App* app;
+    Drive(const std::string& scene, int coins = -1) : game(scene), app(game.app.get()) {
         for (int i = 0; i < 60; ++i) app->frame(1.0f / 60);
         rm::World& w = app->world();
         if (coins >= 0) {
@@ -46,11 +37,6 @@ struct Drive {
                 for (int i = 0; i < coins; ++i) spawner->SpawnACoin();
         }
         for (int i = 0; i < 5; ++i) app->frame(1.0f / 60);
-    }
-    ~Drive() {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(data, ec);
     }
 };
 

@@ -9,32 +9,13 @@
 #include "engine/scene/content.h"
 #include "engine/store/settings_store.h"
 #include "game/game_types.h"
+#include "headless_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Game {
-    fs::path data;
-    std::unique_ptr<rm::App> app;
-    explicit Game(const std::string& scene = "") {
-        std::string t = (fs::temp_directory_path() / "roadmere-bench-XXXXXX").string();
-        data = mkdtemp(t.data());
-        rm::AppOptions o;
-        o.data_dir = data;
-        o.content_dir = RM_SOURCE_CONTENT_DIR;
-        o.echo_log = false;
-        o.start_scene = scene;
-        app = std::make_unique<rm::App>(o, rm::game::register_game_types);
-        std::string err;
-        if (!app->start(err)) throw std::runtime_error(err);
-    }
-    ~Game() {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-};
+using Game = rm::bench::HeadlessGame;
 
 // The scene whose file is largest, the heaviest to load.
 const rm::SceneInfo* largest_scene(rm::App& app) {

@@ -15,6 +15,7 @@
 #include "engine/core/app.h"
 #include "engine/scene/catalogue.h"
 #include "game/game_types.h"
+#include "headless_game.h"
 
 namespace {
 
@@ -23,28 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kDt = 1.0f / 60;
 
-// A headless game on a data folder of its own that goes away with it.
-struct Headless {
-    fs::path data;
-    std::unique_ptr<rm::App> app;
-    explicit Headless(const std::string& scene = "") {
-        std::string t = (fs::temp_directory_path() / "roadmere-bench-XXXXXX").string();
-        data = mkdtemp(t.data());
-        rm::AppOptions o;
-        o.data_dir = data;
-        o.content_dir = RM_SOURCE_CONTENT_DIR;
-        o.echo_log = false;
-        o.start_scene = scene;
-        app = std::make_unique<rm::App>(o, rm::game::register_game_types);
-        std::string err;
-        if (!app->start(err)) throw std::runtime_error(err);
-    }
-    ~Headless() {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-};
+using Headless = rm::bench::HeadlessGame;
 
 std::vector<rm::SceneInfo> build_list() {
     rm::SceneCatalogue list;

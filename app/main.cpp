@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/core/memory_use.h"
 #include "engine/input/input.h"
 #include "engine/render/environment.h"
 #include "engine/render/quality.h"
@@ -172,21 +173,6 @@ bool parse_args(int argc, char** argv, Options& o, std::string& error) {
 }
 
 
-// Resident memory of this process in megabytes (0 where /proc is not there).
-double resident_mb() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(in, key);
-    }
-    return 0;
-}
-
 // Commands every scenario may use beyond the runner's own: for the demo's printout, and to set
 // the quality level the way the options screen does.
 void add_program_commands(rm::ScenarioRunner& runner) {
@@ -252,7 +238,7 @@ void add_program_commands(rm::ScenarioRunner& runner) {
     });
     runner.add_command("memory", [](rm::ScenarioRunner& r, const rm::ScenarioLine&, std::string&) {
         char line[96];
-        std::snprintf(line, sizeof line, "memory: %.1f MB resident", resident_mb());
+        std::snprintf(line, sizeof line, "memory: %.1f MB resident", rm::resident_memory_mb());
         r.print(line);
         return true;
     });

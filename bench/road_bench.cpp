@@ -9,10 +9,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/core/memory_use.h"
 #include "engine/scene/catalogue.h"
 #include "game/game_types.h"
 #include "headless_game.h"
@@ -31,13 +31,6 @@ std::vector<rm::SceneInfo> build_list() {
     std::string err;
     if (!list.load(fs::path(RM_SOURCE_CONTENT_DIR) / "build.json", err)) throw std::runtime_error(err);
     return list.scenes();
-}
-
-double resident_mb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // From nothing to the hub on screen: the store opened, the build list read, the start scene built
@@ -119,7 +112,7 @@ void BM_MemoryOver1000Loads(benchmark::State& state) {
     for (auto _ : state) {
         Headless g;
         rm::World& w = g.app->world();
-        const double start_mb = resident_mb();
+        const double start_mb = rm::resident_memory_mb();
         double round_mb = 0, hundred_mb = 0;
         for (int i = 1; i <= 1000; ++i) {
             const rm::SceneInfo& s = scenes[static_cast<std::size_t>(i) % scenes.size()];
@@ -128,10 +121,10 @@ void BM_MemoryOver1000Loads(benchmark::State& state) {
                 return;
             }
             for (int f = 0; f < 10; ++f) g.app->frame(kDt);
-            if (i == static_cast<int>(scenes.size())) round_mb = resident_mb();
-            if (i == 100) hundred_mb = resident_mb();
+            if (i == static_cast<int>(scenes.size())) round_mb = rm::resident_memory_mb();
+            if (i == 100) hundred_mb = rm::resident_memory_mb();
         }
-        const double end_mb = resident_mb();
+        const double end_mb = rm::resident_memory_mb();
         state.counters["MB_at_start"] = start_mb;
         state.counters["MB_after_16"] = round_mb;
         state.counters["MB_after_100"] = hundred_mb;

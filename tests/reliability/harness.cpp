@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/core/memory_use.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/catalogue.h"
@@ -362,20 +363,6 @@ std::size_t log_text_bytes(const rm::Log& log) {
     return bytes;
 }
 
-double resident_mb() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(in, key);
-    }
-    return 0;
-}
-
 int run_soak(long long loads, long long frames) {
     const fs::path dir = make_temp_dir("soak");
     int rc = 0;
@@ -428,7 +415,7 @@ int run_soak(long long loads, long long frames) {
                 // After two rounds every scene's files have been read once: the start of the soak.
                 if (rounds.size() == 2) {
                     warm_heap = heap;
-                    warm_rss = resident_mb();
+                    warm_rss = rm::resident_memory_mb();
                 }
                 end_heap = heap;
             }
@@ -436,7 +423,7 @@ int run_soak(long long loads, long long frames) {
                 std::printf("soak: %lld loads, %lld frames, live heap %.1f MB, %.0f s\n", i + 1, played,
                             (live_heap_bytes() - log_text_bytes(app.log())) / (1024.0 * 1024.0), seconds_since(t0));
         }
-        const double end_rss = resident_mb();
+        const double end_rss = rm::resident_memory_mb();
         const double mb = 1024.0 * 1024.0;
         std::printf("soak: %lld loads (%lld rounds of %d scenes) and %lld frames in %.0f s\n", loads,
                     static_cast<long long>(rounds.size()), scenes, played, seconds_since(t0));

@@ -76,6 +76,18 @@ protected:
             store = std::make_unique<SettingsStore>(log);
             store->open(data_dir.path() / "settings.db");
         }
+        return make_services_world();
+    }
+    // Makes the World on the game's own content folder and build list, with a store in memory.
+    World& make_game_world() {
+        std::string error;
+        EXPECT_TRUE(catalogue.load(std::filesystem::path(RM_SOURCE_CONTENT_DIR) / "build.json", error)) << error;
+        content = std::make_unique<ContentLibrary>(RM_SOURCE_CONTENT_DIR);
+        store = std::make_unique<SettingsStore>(log);
+        return make_services_world();
+    }
+    // The World on what the fixture holds now.
+    World& make_services_world() {
         World::Services s;
         s.log = &log;
         s.store = store.get();

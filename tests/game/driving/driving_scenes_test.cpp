@@ -31,17 +31,8 @@ const Drive kDrives[] = {{"PointGunduz", 4}, {"PointGece", 5}, {"Polis", 6}, {"S
 class DrivingScenesTest : public WorldFixture {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(catalogue.load(std::filesystem::path(RM_SOURCE_CONTENT_DIR) / "build.json", error)) << error;
-        content = std::make_unique<ContentLibrary>(RM_SOURCE_CONTENT_DIR);
-        store = std::make_unique<SettingsStore>(log);
-        World::Services s;
-        s.log = &log;
-        s.store = store.get();
-        s.types = &types;
-        s.scenes = &catalogue;
-        s.content = content.get();
-        world = std::make_unique<World>(s);
+        make_game_world();
+        ASSERT_FALSE(HasFailure());
     }
     void drive(const Drive& d) {
         const SceneInfo* info = catalogue.find(d.name);

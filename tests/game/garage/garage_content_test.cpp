@@ -14,24 +14,7 @@ namespace {
 const char* const kCars[] = {"car_sprinter", "car_bulldog", "car_comet", "car_tundra",
                              "car_vortex",   "car_mamba",   "car_atlas", "car_phantom"};
 
-class GarageContentTest : public WorldFixture {
-protected:
-    // The game's content folder and build list.
-    World& make_game_world() {
-        std::string error;
-        EXPECT_TRUE(catalogue.load(std::filesystem::path(RM_SOURCE_CONTENT_DIR) / "build.json", error)) << error;
-        content = std::make_unique<ContentLibrary>(RM_SOURCE_CONTENT_DIR);
-        store = std::make_unique<SettingsStore>(log);
-        World::Services s;
-        s.log = &log;
-        s.store = store.get();
-        s.types = &types;
-        s.scenes = &catalogue;
-        s.content = content.get();
-        world = std::make_unique<World>(s);
-        return *world;
-    }
-};
+using GarageContentTest = WorldFixture;
 
 TEST_F(GarageContentTest, EveryCarBuildsWithItsNamedParts) {
     make_game_world();

@@ -201,5 +201,41 @@ TEST_F(WorldTest, TransformsComposeAndKeepTheWorldPoseWhenReparented) {
     EXPECT_EQ(child.path(), "p/c");
 }
 
+// World poses are kept between reads: every way of moving an object, or any of its parents,
+// must make the next read of a child's pose fresh.
+TEST_F(WorldTest, KeptWorldPosesFollowEveryMoveOfTheObjectOrAParent) {
+    make_world();
+    SceneObject& root = world->create_object("root");
+    SceneObject& mid = world->create_object("mid");
+    SceneObject& leaf = world->create_object("leaf");
+    SceneObject& other = world->create_object("other");
+    for (SceneObject* o : {&root, &mid, &leaf, &other}) world->attach(*o);
+    mid.set_parent(&root, false);
+    leaf.set_parent(&mid, false);
+    leaf.set_local_position({0, 0, 1});
+    const auto leaf_at = [&] { return leaf.position(); };
+    const auto near = [](Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; };
+
+    EXPECT_TRUE(near(leaf_at(), {0, 0, 1}));
+    root.set_local_position({5, 0, 0});
+    EXPECT_TRUE(near(leaf_at(), {5, 0, 1})) << "the root moved";
+    mid.set_local_scale({2, 2, 2});
+    EXPECT_TRUE(near(leaf_at(), {5, 0, 2})) << "the middle object grew";
+    root.turn({0, 90, 0});
+    EXPECT_TRUE(near(leaf_at(), {7, 0, 0})) << "the root turned: +z becomes +x";
+    EXPECT_TRUE(near(leaf.forward(), {1, 0, 0}));
+    mid.set_rotation(Quat(1, 0, 0, 0));
+    EXPECT_TRUE(near(leaf_at(), {5, 0, 2})) << "the middle object faces the world's axes again";
+    root.move({0, 1, 0}, Space::world);
+    EXPECT_TRUE(near(leaf_at(), {5, 1, 2}));
+    other.set_local_position({0, 10, 0});
+    mid.set_parent(&other, false);
+    // Its local pose is kept: a quarter turn back (it faced the world's axes under the turned
+    // root) and twice the size, so the leaf one metre ahead of it sits two metres along -x.
+    EXPECT_TRUE(near(leaf_at(), {-2, 10, 0})) << "the middle object moved to another parent";
+    leaf.set_position({1, 1, 1});
+    EXPECT_TRUE(near(leaf_at(), {1, 1, 1}));
+}
+
 }  // namespace
 }  // namespace rm::test

@@ -57,6 +57,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     const Quat wr = rotation();
     world_->detach_from_parent(*this);
     parent_ = parent;
+    invalidate_world();
     if (parent) {
         parent->children_.push_back(this);
     } else if (attached_) {
@@ -83,26 +84,47 @@ std::string SceneObject::path() const {
     return out;
 }
 
-Mat4 SceneObject::world_matrix() const {
-    Mat4 local = glm::translate(Mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *
-                 glm::scale(Mat4(1), local_scale_);
-    return parent_ ? parent_->world_matrix() * local : local;
+void SceneObject::invalidate_world() {
+    if (world_stale_) return;
+    world_stale_ = true;
+    for (SceneObject* c : children_) c->invalidate_world();
+}
+
+void SceneObject::refresh_world() const {
+    const Mat4 local = glm::translate(Mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *
+                       glm::scale(Mat4(1), local_scale_);
+    if (parent_) {
+        world_matrix_ = parent_->world_matrix() * local;
+        world_rotation_ = parent_->rotation() * local_rotation_;
+    } else {
+        world_matrix_ = local;
+        world_rotation_ = local_rotation_;
+    }
+    world_stale_ = false;
+}
+
+const Mat4& SceneObject::world_matrix() const {
+    if (world_stale_) refresh_world();
+    return world_matrix_;
 }
 
 Vec3 SceneObject::position() const {
-    return parent_ ? Vec3(parent_->world_matrix() * Vec4(local_position_, 1)) : local_position_;
+    return Vec3(world_matrix()[3]);
 }
 
 Quat SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+    if (world_stale_) refresh_world();
+    return world_rotation_;
 }
 
 void SceneObject::set_position(const Vec3& p) {
     local_position_ = parent_ ? Vec3(glm::inverse(parent_->world_matrix()) * Vec4(p, 1)) : p;
+    invalidate_world();
 }
 
 void SceneObject::set_rotation(const Quat& q) {
     local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    invalidate_world();
 }
 
 void SceneObject::move(const Vec3& delta, Space space) {
@@ -114,9 +136,10 @@ void SceneObject::move(const Vec3& delta, Space space) {
 
 void SceneObject::turn(const Vec3& euler_deg, Space space) {
     const Quat q = quat_from_euler_deg(euler_deg);
-    if (space == Space::self)
+    if (space == Space::self) {
         local_rotation_ = glm::normalize(local_rotation_ * q);
-    else
+        invalidate_world();
+    } else
         set_rotation(q * rotation());
 }
 

@@ -52,14 +52,25 @@ public:
     const Vec3& local_position() const { return local_position_; }
     const Quat& local_rotation() const { return local_rotation_; }
     const Vec3& local_scale() const { return local_scale_; }
-    void set_local_position(const Vec3& p) { local_position_ = p; }
-    void set_local_rotation(const Quat& q) { local_rotation_ = glm::normalize(q); }
-    void set_local_scale(const Vec3& s) { local_scale_ = s; }
+    void set_local_position(const Vec3& p) {
+        local_position_ = p;
+        invalidate_world();
+    }
+    void set_local_rotation(const Quat& q) {
+        local_rotation_ = glm::normalize(q);
+        invalidate_world();
+    }
+    void set_local_scale(const Vec3& s) {
+        local_scale_ = s;
+        invalidate_world();
+    }
     Vec3 position() const;
     Quat rotation() const;
     void set_position(const Vec3& world_position);
     void set_rotation(const Quat& world_rotation);
-    Mat4 world_matrix() const;
+    // The world pose is kept until this object or a parent moves: per-frame readers (drawing,
+    // physics, cameras) ask for it many times a frame.
+    const Mat4& world_matrix() const;
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
@@ -83,6 +94,10 @@ public:
 private:
     friend class World;
     void update_shown_in_tree(bool parent_shown);
+    // Marks this object's and every descendant's world pose stale. A stale object's descendants
+    // are all stale, so the walk stops at the first one that already is.
+    void invalidate_world();
+    void refresh_world() const;
     Component* find_in_children_impl(const void* probe, bool include_hidden,
                                      Component* (*cast)(Component*)) const;
 
@@ -100,6 +115,9 @@ private:
     Vec3 local_position_{0, 0, 0};
     Quat local_rotation_{1, 0, 0, 0};
     Vec3 local_scale_{1, 1, 1};
+    mutable Mat4 world_matrix_{1};
+    mutable Quat world_rotation_{1, 0, 0, 0};
+    mutable bool world_stale_ = true;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

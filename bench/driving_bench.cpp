@@ -113,5 +113,5 @@ BENCHMARK(BM_DriveLogic)->DenseRange(0, 11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrivePhysics)->DenseRange(0, 11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoinsLogic)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoinsPhysics)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrafficLogic)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrafficPhysics)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrafficLogic)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrafficPhysics)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);

@@ -156,6 +156,40 @@ TEST_F(TrafficTest, CarBrakesForThePlayersCarStandingInTheLane) {
     EXPECT_GT(at("Car1").position().z, 55) << "it came up to it";
 }
 
+// The lane answers "who is ahead of me" from its cars in order; that must be the same car a look
+// at every car on the lane finds, on a loop (across its end) and on an open lane, while cars
+// bunch up, pass each other after a knock, and leave.
+TEST_F(TrafficTest, TheCarAheadIsTheNearestCarAheadOnTheLane) {
+    for (const bool looping : {true, false}) {
+        SCOPED_TRACE(looping ? "loop" : "open lane");
+        road("{ \"name\": \"Lane\", \"components\": [ { \"type\": \"TrafficPath\", \"loop\": " +
+             std::string(looping ? "true" : "false") + ", \"carCount\": 9, \"carTemplates\": [\"traffic\"] } ],"
+             " \"children\": [" + waypoints({{0, 0, 0}, {0, 0, 150}, {60, 0, 150}, {60, 0, 0}}) + "] }");
+        frames(1, kDt);
+        TrafficPath& lane = *at("Lane").get_component<TrafficPath>();
+        ASSERT_EQ(lane.cars().size(), 9u);
+        int checked = 0;
+        for (int step = 0; step < 400; ++step) {
+            frames(1, kDt);
+            if (step == 100) lane.cars()[3]->object().move({0, 0, 60});  // knocked past its lead
+            if (step == 200) lane.cars()[5]->object().set_shown(false);  // leaves the lane
+            for (TrafficCar* car : lane.cars()) {
+                const TrafficCar* nearest = nullptr;
+                float nearest_d = 0;
+                for (TrafficCar* o : lane.cars()) {
+                    const float d = lane.ahead_m(car->progress_m(), o->progress_m());
+                    if (o != car && d > 0 && (!nearest || d < nearest_d)) nearest = o, nearest_d = d;
+                }
+                float d = 0;
+                EXPECT_EQ(lane.car_ahead(*car, d), nearest) << "step " << step;
+                if (nearest) EXPECT_FLOAT_EQ(d, nearest_d);
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 3000);
+    }
+}
+
 TEST_F(TrafficTest, LaneFillsItselfWithCarsFacingAlongIt) {
     road("{ \"name\": \"Lane\", \"components\": [ { \"type\": \"TrafficPath\", \"carCount\": 4, \"carTemplates\": [\"traffic\"] } ],"
          " \"children\": [" + waypoints({{0, 0, 0}, {0, 0, 200}, {80, 0, 200}, {80, 0, 0}}) + "] }");

@@ -102,16 +102,8 @@ float TrafficCar::aim_speed(TrafficPath& l, float v) {
     }
 
     // The car ahead on the lane.
-    const TrafficCar* lead = nullptr;
-    float lead_d = std::numeric_limits<float>::max();
-    for (const TrafficCar* o : l.cars()) {
-        if (o == this) continue;
-        const float d = l.ahead_m(s_m_, o->s_m_);
-        if (d > 0 && d < lead_d) {
-            lead_d = d;
-            lead = o;
-        }
-    }
+    float lead_d = 0;
+    const TrafficCar* lead = l.car_ahead(*this, lead_d);
     if (lead) {
         const float gap = lead_d - 0.5f * (length_m + lead->length_m);
         limit(stopping_speed(gap - gap_m) + std::max(lead->forward_speed_mps(), 0.0f) * 0.5f *

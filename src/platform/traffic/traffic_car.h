@@ -39,6 +39,7 @@ protected:
     DriveControls controls(float dt_s) override;
 
 private:
+    friend class TrafficPath;
     TrafficPath* lane();
     float aim_speed(TrafficPath& lane, float v);
     void put_back(TrafficPath& lane, float s_m);
@@ -50,6 +51,7 @@ private:
     float off_lane_s_ = 0;   // how long it has been off its lane or on its roof
     bool joined_ = false;
     Ref<TrafficPath> joined_path_;
+    std::size_t lane_index_ = ~std::size_t{0};  // place in its lane's order, kept by the lane
 };
 
 }  // namespace rm::platform

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/type_registry.h"
 #include "platform/traffic/traffic_car.h"
 #include "platform/traffic/traffic_light.h"
@@ -125,9 +127,68 @@ float TrafficPath::ahead_m(float from_s, float to_s) const {
 
 void TrafficPath::join(TrafficCar& car) {
     if (std::find(cars_.begin(), cars_.end(), &car) == cars_.end()) cars_.push_back(&car);
+    order_stale_ = true;
 }
 
-void TrafficPath::leave(TrafficCar& car) { std::erase(cars_, &car); }
+void TrafficPath::leave(TrafficCar& car) {
+    std::erase(cars_, &car);
+    order_stale_ = true;
+}
+
+void TrafficPath::sort_cars() {
+    const std::uint64_t step = world().physics().steps();
+    if (!order_stale_ && step == sorted_step_) return;
+    if (order_stale_) in_order_ = cars_;
+    // Cars keep their order from one step to the next nearly always: an insertion sort of the
+    // last order is linear then.
+    for (std::size_t i = 1; i < in_order_.size(); ++i) {
+        TrafficCar* c = in_order_[i];
+        std::size_t j = i;
+        while (j > 0 && in_order_[j - 1]->progress_m() > c->progress_m()) {
+            in_order_[j] = in_order_[j - 1];
+            --j;
+        }
+        in_order_[j] = c;
+    }
+    for (std::size_t i = 0; i < in_order_.size(); ++i) in_order_[i]->lane_index_ = i;
+    sorted_step_ = step;
+    order_stale_ = false;
+}
+
+const TrafficCar* TrafficPath::car_ahead(const TrafficCar& car, float& ahead) {
+    sort_cars();
+    const std::size_t n = in_order_.size();
+    ahead = std::numeric_limits<float>::max();
+    if (n < 2 || car.lane_index_ >= n || in_order_[car.lane_index_] != &car) return nullptr;
+    const bool wraps = loop && points_.size() > 2;
+    // Cars whose positions changed within this step may have passed a neighbour since the sort:
+    // the next few in order cover that, and cars standing at the very same spot.
+    constexpr std::size_t kLook = 4;
+    const TrafficCar* lead = nullptr;
+    for (std::size_t k = 1; k <= std::min(kLook, n - 1); ++k) {
+        std::size_t i = car.lane_index_ + k;
+        if (i >= n) {
+            if (!wraps) break;
+            i -= n;
+        }
+        const TrafficCar* o = in_order_[i];
+        const float d = ahead_m(car.progress_m(), o->progress_m());
+        if (d > 0 && d < ahead) {
+            ahead = d;
+            lead = o;
+        }
+    }
+    // The one just behind in order, should it have moved past this car since the sort.
+    if (car.lane_index_ > 0 || wraps) {
+        const TrafficCar* o = in_order_[car.lane_index_ > 0 ? car.lane_index_ - 1 : n - 1];
+        const float d = ahead_m(car.progress_m(), o->progress_m());
+        if (o != &car && d > 0 && d < ahead && (!wraps || d < 0.5f * length_m_)) {
+            ahead = d;
+            lead = o;
+        }
+    }
+    return lead;
+}
 
 const std::vector<TrafficPath::Stop>& TrafficPath::stops() const {
     build();

@@ -6,6 +6,7 @@
 //
 // A lane may fill itself with cars when it starts: CARCOUNT cars spread evenly along it, made from
 // CARTEMPLATES in turn.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -48,6 +49,10 @@ public:
     void join(TrafficCar& car);
     void leave(TrafficCar& car);
     const std::vector<TrafficCar*>& cars() const { return cars_; }
+    // The nearest car ahead of CAR on the lane (nullptr if none) and how far ahead it is, along
+    // the lane. The lane keeps its cars in order of where they are, sorted again once a physics
+    // step, so that a full lane costs its cars a look at their neighbours, not at every car.
+    const TrafficCar* car_ahead(const TrafficCar& car, float& ahead_m);
 
     struct Stop {
         Ref<TrafficLight> light;
@@ -66,6 +71,10 @@ private:
     mutable float length_m_ = 0;
     mutable std::vector<Stop> stops_;
     std::vector<TrafficCar*> cars_;  // they leave when they stop being active
+    void sort_cars();
+    std::vector<TrafficCar*> in_order_;  // cars_ by lane position, as of sorted_step_
+    std::uint64_t sorted_step_ = ~std::uint64_t{0};
+    bool order_stale_ = true;  // a car joined or left since the last sort
 };
 
 }  // namespace rm::platform

@@ -4,6 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh --tests
-cmake --preset release -DRM_WEB_TESTS=ON >/dev/null
+# Builds go through ccache (installed by the set-up): a second run, or a fresh checkout of the same
+# sources in another folder, compiles only what changed, the sanitizer and web builds included.
+cache=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD"
+  cache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake --preset release -DRM_WEB_TESTS=ON "${cache[@]}" >/dev/null
 cmake --build --preset release -j"$(nproc)"
 ctest --preset release -j"$(nproc)" "$@"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/scene/content.h"
 #include "engine/core/app.h"
 #include "game/game_types.h"
 

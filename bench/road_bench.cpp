@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/content.h"
 #include "engine/core/app.h"
 #include "engine/core/memory_use.h"
 #include "engine/scene/catalogue.h"

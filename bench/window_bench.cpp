@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/scene/content.h"
 #include "engine/scene/catalogue.h"
 
 extern char** environ;

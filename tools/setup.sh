@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(xvfb xauth x11-utils imagemagick)
+  packages+=(xvfb xauth x11-utils imagemagick ccache)
 fi
 # --reliability adds what tools/reliability.sh needs: clang with libFuzzer and the sanitizers'
 # runtimes, and the desktop-entry checker.

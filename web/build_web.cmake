@@ -5,14 +5,21 @@ if(NOT EMCC OR NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripte
   message(FATAL_ERROR "emscripten is not installed: run tools/setup-web.sh")
 endif()
 set(ENV{NODE_PATH} /usr/share/nodejs)
+# LAUNCHER: a compiler cache (emscripten's compilers work through ccache); JOBS: how many at once.
+set(launcher)
+if(LAUNCHER)
+  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
+endif()
 if(NOT EXISTS ${BUILD}/CMakeCache.txt)
-  execute_process(COMMAND ${CMAKE_COMMAND} --preset web -B ${BUILD} WORKING_DIRECTORY ${SRC}
+  execute_process(COMMAND ${CMAKE_COMMAND} --preset web -B ${BUILD} ${launcher} WORKING_DIRECTORY ${SRC}
                   RESULT_VARIABLE rc)
   if(rc)
     message(FATAL_ERROR "the web build could not be configured")
   endif()
 endif()
-if(DEFINED ENV{RM_JOBS})
+if(JOBS)
+  set(jobs ${JOBS})
+elseif(DEFINED ENV{RM_JOBS})
   set(jobs $ENV{RM_JOBS})
 else()
   cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)

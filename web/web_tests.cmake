@@ -9,10 +9,12 @@ if(NOT RM_WEB_TESTS)
 endif()
 
 set(RM_WEB_TEST_BUILD ${CMAKE_BINARY_DIR}/web)
+include(${CMAKE_SOURCE_DIR}/tests/build_share.cmake)
 add_test(NAME web/build
          COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR} -DBUILD=${RM_WEB_TEST_BUILD}
+                 -DJOBS=${RM_BUILD_SHARE} -DLAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                  -P ${CMAKE_SOURCE_DIR}/web/build_web.cmake)
-set_tests_properties(web/build PROPERTIES FIXTURES_SETUP rm_web TIMEOUT 2400)
+set_tests_properties(web/build PROPERTIES FIXTURES_SETUP rm_web TIMEOUT 2400 PROCESSORS ${RM_BUILD_SHARE})
 
 find_program(RM_NODE node DOC "node, for the browser test")
 add_test(NAME web/browser

@@ -182,7 +182,9 @@ TEST_F(TrafficTest, TheCarAheadIsTheNearestCarAheadOnTheLane) {
                 }
                 float d = 0;
                 EXPECT_EQ(lane.car_ahead(*car, d), nearest) << "step " << step;
-                if (nearest) EXPECT_FLOAT_EQ(d, nearest_d);
+                if (nearest) {
+                    EXPECT_FLOAT_EQ(d, nearest_d);
+                }
                 ++checked;
             }
         }

@@ -6,6 +6,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "engine/scene/content.h"
 #include "engine/audio/sound_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"

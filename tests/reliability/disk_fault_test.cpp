@@ -17,6 +17,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/scene/content.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/scene/content.h"
 #include "engine/core/app.h"
 #include "engine/scene/catalogue.h"
 #include "engine/store/settings_store.h"

@@ -55,6 +55,15 @@ bool ContentLibrary::template_exists(std::string_view name) const {
     return safe_name(rel) && fs::is_regular_file(root_ / rel);
 }
 
+const fs::path& ContentLibrary::source_dir() {
+#ifdef RM_SOURCE_CONTENT_PATH
+    static const fs::path dir = RM_SOURCE_CONTENT_PATH;
+#else
+    static const fs::path dir;
+#endif
+    return dir;
+}
+
 fs::path ContentLibrary::locate(const fs::path& explicit_dir, const char* argv0) {
     if (!explicit_dir.empty()) return explicit_dir;
     if (const char* env = std::getenv("ROADMERE_CONTENT"); env && *env) return env;
@@ -65,9 +74,7 @@ fs::path ContentLibrary::locate(const fs::path& explicit_dir, const char* argv0)
         fs::path installed = exe.parent_path().parent_path() / "share" / "roadmere" / "content";
         if (fs::is_regular_file(installed / "build.json", ec)) return installed;
     }
-#ifdef RM_SOURCE_CONTENT_DIR
-    if (fs::is_regular_file(fs::path(RM_SOURCE_CONTENT_DIR) / "build.json", ec)) return RM_SOURCE_CONTENT_DIR;
-#endif
+    if (!source_dir().empty() && fs::is_regular_file(source_dir() / "build.json", ec)) return source_dir();
 #ifdef RM_INSTALL_CONTENT_DIR
     return RM_INSTALL_CONTENT_DIR;
 #else

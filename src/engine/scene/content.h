@@ -21,6 +21,9 @@ public:
     // Template files live in templates/NAME.json.
     const nlohmann::json* template_json(std::string_view name, std::string& error);
     bool template_exists(std::string_view name) const;
+    // The source tree's own content folder, for tests and benchmarks run from a build folder
+    // (empty in a build made without the source tree at hand).
+    static const std::filesystem::path& source_dir();
     // A name is safe when it stays inside the content folder.
     static bool safe_name(std::string_view relative);
     // Drops what was read, so that edited files are read again.
@@ -36,3 +39,8 @@ private:
 };
 
 }  // namespace rm
+
+// Tests and benchmarks name the source tree's content folder by this. It is a function, not the
+// path itself on every compiler command line, so that builds of the same sources in two folders
+// share their compiler cache.
+#define RM_SOURCE_CONTENT_DIR (::rm::ContentLibrary::source_dir())

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/scene/content.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/settings_store.h"

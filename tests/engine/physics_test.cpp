@@ -14,6 +14,9 @@
 #include "engine/physics/rigid_body.h"
 #include "support/test_world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
+
 namespace rm::test {
 namespace {
 
@@ -589,6 +592,47 @@ TEST_F(PhysicsTest, SceneFileConfiguresBodiesAndColliders) {
     // The box's centre is half a metre up, so the car's own origin comes to rest on the road.
     EXPECT_NEAR(at("Car").position().y, 0.0f, 0.03f);
     EXPECT_TRUE(physics().overlapping(at("Car"), at("Coin")));
+}
+
+// The tree of solid static colliders that wheels look for the ground in: the road is in it, where
+// it stands now; triggers and bodies never are; a hidden road leaves it, and comes back when shown.
+TEST_F(PhysicsTest, StaticTreeHoldsTheSolidStaticCollidersWhereTheyStand) {
+    SceneObject& ground = road();
+    SceneObject& coin = object("Coin", {0, 1.5f, 0}, "Coin");
+    box(coin, {2, 3, 2}, true);
+    SceneObject& crate = object("Crate", {0, 3, 0});
+    box(crate, {1, 1, 1});
+    crate.add_component<RigidBody>();
+    for (SceneObject* o : {&ground, &coin, &crate}) attach(*o);
+    steps(1);
+
+    struct Leaves : btDbvt::ICollide {
+        std::vector<std::pair<const btCollisionObject*, btDbvtVolume>> got;
+        void Process(const btDbvtNode* leaf) override {
+            got.emplace_back(static_cast<const btCollisionObject*>(leaf->data), leaf->volume);
+        }
+    };
+    const auto leaves = [&] {
+        Leaves l;
+        if (const btDbvtNode* root = physics().static_tree().m_root) btDbvt::enumLeaves(root, l);
+        return l.got;
+    };
+    auto now = leaves();
+    ASSERT_EQ(now.size(), 1u) << "the road alone: not the trigger, not the body";
+    EXPECT_NEAR(now[0].second.Maxs().y(), 0.0f, 0.1f) << "the road's top";
+
+    ground.set_position({0, 4.5f, 0});
+    steps(1);
+    now = leaves();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NEAR(now[0].second.Maxs().y(), 5.0f, 0.1f) << "moved by code, the road's place in the tree follows";
+
+    ground.set_shown(false);
+    steps(1);
+    EXPECT_TRUE(leaves().empty());
+    ground.set_shown(true);
+    steps(1);
+    EXPECT_EQ(leaves().size(), 1u);
 }
 
 }  // namespace

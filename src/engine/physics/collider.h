@@ -23,6 +23,7 @@
 
 class btCollisionShape;
 class btCollisionObject;
+struct btDbvtNode;
 
 namespace rm {
 
@@ -85,6 +86,7 @@ private:
     std::size_t list_index_ = 0;      // position in the physics world's list of own objects
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> own_;  // static colliders and triggers
+    btDbvtNode* ground_leaf_ = nullptr;       // a solid static collider's place in the ground tree
     // What Bullet was last given: the matrix the pose came from (world, or relative to the body),
     // and the configuration the shape was built from.
     Mat4 synced_matrix_{0};

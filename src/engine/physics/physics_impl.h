@@ -2,6 +2,7 @@
 // Inside the physics world: the Bullet objects, the table of collider handles, and the lists that
 // each fixed step walks. Only the physics folder includes this.
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,7 @@ public:
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &config};
+    btDbvt statics;  // see PhysicsWorld::static_tree()
 
 private:
     struct Slot {

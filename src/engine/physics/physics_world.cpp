@@ -62,7 +62,10 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
 PhysicsImpl::~PhysicsImpl() {
     // The World destroys every object before physics; anything still here was torn down out of
     // order. Take it out of Bullet and let the components forget us.
-    for (Collider* c : own_) bullet.removeCollisionObject(c->own_.get());
+    for (Collider* c : own_) {
+        bullet.removeCollisionObject(c->own_.get());
+        c->ground_leaf_ = nullptr;  // the tree frees its nodes with it
+    }
     for (RigidBody* b : bodies_) {
         if (b->body_->isInWorld()) bullet.removeRigidBody(b->body_.get());
         while (b->compound_->getNumChildShapes() > 0)
@@ -100,6 +103,7 @@ int PhysicsWorld::bullet_object_count() const {
 }
 Vec3 PhysicsWorld::gravity() const { return to_vec(impl_->gravity); }
 btDiscreteDynamicsWorld* PhysicsWorld::bullet_world() const { return &impl_->bullet; }
+const btDbvt& PhysicsWorld::static_tree() const { return impl_->statics; }
 
 // ---- handles -------------------------------------------------------------------------------
 
@@ -243,6 +247,12 @@ btTransform own_transform(const Collider& c, const Mat4& world) {
     const Vec3 origin = Vec3(world * Vec4(c.center, 1));
     return btTransform(to_bt(c.object().rotation()), to_bt(origin));
 }
+
+btDbvtVolume bounds(const btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    return btDbvtVolume::FromMM(lo, hi);
+}
 }  // namespace
 
 // A static collider, or a trigger carried by CARRIER: a Bullet object of its own.
@@ -264,6 +274,7 @@ void PhysicsImpl::attach_own(Collider& c, RigidBody* carrier) {
     bullet.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     o.forceActivationState(carrier ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c.synced_matrix_ = m;
+    if (!carrier && !c.built_trigger_) c.ground_leaf_ = statics.insert(bounds(o), &o);
     c.body_ = carrier;
     c.attached_ = true;
     c.list_index_ = own_.size();
@@ -304,6 +315,8 @@ void PhysicsImpl::attach_child(RigidBody& b, Collider& c) {
 void PhysicsImpl::detach(Collider& c) {
     if (!c.attached_) return;
     if (c.own_) {
+        if (c.ground_leaf_) statics.remove(c.ground_leaf_);
+        c.ground_leaf_ = nullptr;
         bullet.removeCollisionObject(c.own_.get());
         Collider* last = own_.back();
         own_[c.list_index_] = last;
@@ -508,6 +521,10 @@ void PhysicsImpl::sync_own(Collider& c) {
     }
     c.own_->setWorldTransform(own_transform(c, m));
     bullet.updateSingleAabb(c.own_.get());
+    if (c.ground_leaf_) {
+        btDbvtVolume v = bounds(*c.own_);
+        statics.update(c.ground_leaf_, v);
+    }
     c.synced_matrix_ = m;
 }
 

@@ -40,6 +40,7 @@
 #include "engine/core/math.h"
 
 class btDiscreteDynamicsWorld;
+struct btDbvt;
 
 namespace rm {
 
@@ -90,6 +91,10 @@ public:
     // Such code should cast its own rays through raycast() above: Bullet's default vehicle
     // raycaster stops at trigger volumes and does not count static colliders as ground.
     btDiscreteDynamicsWorld* bullet_world() const;
+    // The solid static colliders alone (roads, kerbs, walls, trees; no triggers, no bodies), in a
+    // bounding-volume tree of their own whose leaves carry the Bullet objects: rays that only look
+    // for the ground and fixed obstacles walk this instead of every car in the world.
+    const btDbvt& static_tree() const;
 
 private:
     friend class Collider;

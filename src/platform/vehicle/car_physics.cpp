@@ -39,16 +39,16 @@ public:
     CarStepListener& listener;
 };
 
-// The wheels look for the ground with the exact road ray: it passes trigger volumes (coins,
-// checkpoints) and the car itself, and counts static colliders (roads, kerbs) as ground, which
-// Bullet's default vehicle ray does not.
+// The wheels look for the ground with the exact road ray, against the static colliders only
+// (roads, kerbs, kerbside obstacles): it passes trigger volumes (coins, checkpoints), the car itself
+// and other cars, and counts static colliders as ground, which Bullet's default vehicle ray does not.
 class CarPhysics::GroundRays : public btVehicleRaycaster {
 public:
-    GroundRays(btCollisionWorld& w, const btCollisionObject& self) : world(w), body(self) {}
+    explicit GroundRays(const btDbvt& s) : statics(s) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         RoadHit hit;
-        if (!cast_road_ray(world, from, to, &body, hit)) return nullptr;
+        if (!cast_static_ray(statics, from, to, hit)) return nullptr;
         result.m_hitPointInWorld = hit.point;
         result.m_hitNormalInWorld = hit.normal;
         result.m_distFraction = hit.fraction;
@@ -56,8 +56,7 @@ public:
         return const_cast<btCollisionObject*>(hit.object);
     }
 
-    btCollisionWorld& world;
-    const btCollisionObject& body;
+    const btDbvt& statics;
 };
 
 CarPhysics::CarPhysics() = default;
@@ -107,7 +106,7 @@ bool CarPhysics::build(SceneObject& root, RigidBody& body, const CarSetup& setup
     if (driven_count_ == 0)
         for (Wheel& w : wheels_) w.driven = true, ++driven_count_;
 
-    rays_ = std::make_unique<GroundRays>(*body.world().physics().bullet_world(), *body.bullet_body());
+    rays_ = std::make_unique<GroundRays>(body.world().physics().static_tree());
     btRaycastVehicle::btVehicleTuning tuning;
     vehicle_ = std::make_unique<btRaycastVehicle>(tuning, body.bullet_body(), rays_.get());
     vehicle_->setCoordinateSystem(0, 1, 2);

@@ -103,7 +103,35 @@ struct Candidates : btBroadphaseRayCallback {
     Closest& best;
 };
 
+// Leaves of the static tree carry their Bullet object.
+struct StaticCandidates : btDbvt::ICollide {
+    explicit StaticCandidates(Closest& b) : best(b) {}
+    void Process(const btDbvtNode* leaf) override {
+        const auto* o = static_cast<const btCollisionObject*>(leaf->data);
+        test_shape(*o, *o->getCollisionShape(), o->getWorldTransform(), best);
+    }
+    Closest& best;
+};
+
+bool to_hit(const Closest& best, RoadHit& hit) {
+    if (!best.object) return false;
+    hit.object = best.object;
+    hit.fraction = best.fraction;
+    hit.point = best.from.lerp(best.to, best.fraction);
+    hit.normal = best.normal;
+    return true;
+}
+
 }  // namespace
+
+bool cast_static_ray(const btDbvt& statics, const btVector3& from, const btVector3& to, RoadHit& hit) {
+    Closest best;
+    best.from = from;
+    best.to = to;
+    StaticCandidates candidates(best);
+    btDbvt::rayTest(statics.m_root, from, to, candidates);
+    return to_hit(best, hit);
+}
 
 bool cast_road_ray(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
                    const btCollisionObject* skip, RoadHit& hit) {
@@ -112,12 +140,7 @@ bool cast_road_ray(const btCollisionWorld& world, const btVector3& from, const b
     best.to = to;
     Candidates candidates(from, to, skip, best);
     const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, to, candidates);
-    if (!best.object) return false;
-    hit.object = best.object;
-    hit.fraction = best.fraction;
-    hit.point = from.lerp(to, best.fraction);
-    hit.normal = best.normal;
-    return true;
+    return to_hit(best, hit);
 }
 
 }  // namespace rm::platform

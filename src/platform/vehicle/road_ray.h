@@ -6,6 +6,7 @@
 // worked out exactly; other shapes go to Bullet.
 //
 // Trigger volumes are passed through, and so is SKIP (the car that casts the ray).
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace rm::platform {
@@ -19,5 +20,9 @@ struct RoadHit {
 
 bool cast_road_ray(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
                    const btCollisionObject* skip, RoadHit& hit);
+
+// The same ray against the solid static colliders only (PhysicsWorld::static_tree(): roads,
+// kerbs, walls, trees), for wheels looking for the ground: it does not walk every car of the world.
+bool cast_static_ray(const btDbvt& statics, const btVector3& from, const btVector3& to, RoadHit& hit);
 
 }  // namespace rm::platform

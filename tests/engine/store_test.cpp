@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -50,6 +53,23 @@ std::vector<fs::path> moved_aside(const fs::path& file) {
     for (const auto& item : fs::directory_iterator(file.parent_path()))
         if (item.path().filename().string().rfind(prefix, 0) == 0) found.push_back(item.path());
     return found;
+}
+
+// Runs FN with an ordinary user's rights to files. Root may write any file whatever its
+// permissions, so as root FN runs on a thread whose file-system identity is "nobody"'s.
+template <class F>
+void as_ordinary_user(F fn) {
+    std::thread user([&] {
+        const bool root = ::geteuid() == 0;
+        if (root) ::setfsuid(65534);
+        fn();
+        if (root) ::setfsuid(0);
+    });
+    user.join();
+}
+
+bool has_problem(const std::vector<SettingsStore::Problem>& problems, SettingsStore::Trouble t) {
+    return std::any_of(problems.begin(), problems.end(), [t](const auto& p) { return p.trouble == t; });
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -336,6 +356,99 @@ TEST_F(SettingsStoreTest, UnusableFilesAreMovedAsideAndTheStoreStartsEmpty) {
         ASSERT_TRUE(store.open(file()));
     }
     EXPECT_EQ(moved_aside(file()).size(), 2u);
+}
+
+// Another program (or a second game) holds the file while the game starts. It is waited for; if it
+// stays held, the game plays without saving and the player's file is never written over.
+TEST_F(SettingsStoreTest, AStoreLockedAtOpenIsWaitedForAndNeverWrittenOver) {
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file()));
+        store.set_float("Coins", 4321.0f);
+        store.set_float("RedSlider", 0.9f);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
+
+    // Let go of after a moment: the store waits for it and reads it whole.
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    {
+        SettingsStore store(log_);
+        store.set_open_patience(5.0);
+        EXPECT_TRUE(store.open(file()));
+        release.join();
+        EXPECT_TRUE(store.saving());
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_TRUE(store.take_problems().empty());
+    }
+
+    // Held throughout: nothing read, nothing ever written, and the player is to be told.
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        SettingsStore store(log_);
+        store.set_open_patience(0.3);
+        EXPECT_FALSE(store.open(file()));
+        EXPECT_FALSE(store.saving());
+        EXPECT_NE(store.not_saving_reason().find("locked"), std::string::npos) << store.not_saving_reason();
+        EXPECT_TRUE(has_problem(store.take_problems(), SettingsStore::Trouble::locked));
+        EXPECT_EQ(count_lines("saving nothing this run"), 1u);
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+
+        // The game's fresh start values, flushed by time, by hand and at the end.
+        store.set_float("Coins", 30.0f);
+        store.set_float("RedSlider", 0.0f);
+        for (double t = 0; t < 5; t += 0.5) store.tick(t);
+        EXPECT_FALSE(store.flush());
+    }
+    sqlite3_close(holder);
+    EXPECT_TRUE(moved_aside(file()).empty());
+    SettingsStore again(log_);
+    ASSERT_TRUE(again.open(file()));
+    EXPECT_EQ(again.get_float("Coins"), 4321.0f);
+    EXPECT_EQ(again.get_float("RedSlider"), 0.9f);
+}
+
+// A store left by a run as another user, or in a folder that may not be written: read and played
+// with, never moved aside, never written, and the reason is known.
+TEST_F(SettingsStoreTest, AStoreThatMayOnlyBeReadIsPlayedWithAndNeverMovedAside) {
+    for (const bool folder_only : {false, true}) {
+        SCOPED_TRACE(folder_only ? "read-only folder" : "read-only file");
+        const fs::path folder = dir_ / (folder_only ? "folder" : "file");
+        const fs::path path = folder / "settings.db";
+        {
+            SettingsStore store(log_);
+            ASSERT_TRUE(store.open(path));
+            store.set_float("Coins", 4321.5f);
+            store.set_text("Plate_Text", "34 RM 34");
+        }
+        const std::string before = read_bytes(path);
+        if (folder_only) {
+            ::chmod(path.c_str(), 0666);
+            ::chmod(folder.c_str(), 0555);
+        } else {
+            ::chmod(path.c_str(), 0444);
+        }
+        as_ordinary_user([&] {
+            SettingsStore store(log_);
+            EXPECT_TRUE(store.open(path));
+            EXPECT_EQ(store.get_float("Coins"), 4321.5f);
+            EXPECT_EQ(store.get_text("Plate_Text"), "34 RM 34");
+            EXPECT_FALSE(store.saving());
+            EXPECT_NE(store.not_saving_reason().find("permissions"), std::string::npos)
+                << store.not_saving_reason();
+            EXPECT_TRUE(has_problem(store.take_problems(), SettingsStore::Trouble::read_only));
+            store.set_float("Coins", 1.0f);
+            EXPECT_FALSE(store.flush());
+        });
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(path.c_str(), 0644);
+        EXPECT_TRUE(moved_aside(path).empty());
+        EXPECT_TRUE(read_bytes(path) == before);
+    }
 }
 
 TEST_F(SettingsStoreTest, UnreadableRowsAreSkippedAndLeftInTheFile) {

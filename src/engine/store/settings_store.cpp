@@ -1,14 +1,20 @@
 #include "engine/store/settings_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -78,6 +84,19 @@ bool is_damage(int rc) {
         default:
             return true;
     }
+}
+
+bool is_busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Why this process may not write PATH (a file or a folder), or empty if it may. Asked with the
+// process's own rights, the ones a write would be done with.
+std::string why_not_writable(const fs::path& path) {
+    const fs::path& asked = path.empty() ? fs::path(".") : path;
+    if (faccessat(AT_FDCWD, asked.c_str(), W_OK, AT_EACCESS) == 0) return {};
+    int error = errno;
+    if (error == EACCES || error == EPERM) return "permissions";
+    if (error == EROFS) return "a read-only file system";
+    return {};  // anything else is for the write itself to find and report
 }
 
 bool equal_no_case(std::string_view a, std::string_view b) {
@@ -285,7 +304,7 @@ double SettingsStore::retry_delay_s() const {
 
 void SettingsStore::tick(double now_s) {
     now_s_ = now_s;
-    if (!dirty() || path_.empty()) return;
+    if (!dirty() || path_.empty() || !saving()) return;
     if (!dirty_since_s_) dirty_since_s_ = now_s;  // changed before the first tick
     double wait_s = failed_flushes_ == 0 ? flush_interval_s_ : retry_delay_s();
     if (now_s - *dirty_since_s_ >= wait_s) flush();
@@ -293,12 +312,12 @@ void SettingsStore::tick(double now_s) {
 
 bool SettingsStore::flush() {
     if (!dirty()) return true;
-    if (path_.empty()) return false;
+    if (path_.empty() || !saving()) return false;
     std::string error;
     if (!db_) {
         // The last try failed (or open did) and the connection was dropped: the file may be a
         // different one now, so everything in memory is written, not only the changes.
-        if (!connect(nullptr, error)) {
+        if (connect(nullptr, error) != OpenResult::ok) {
             note_flush_failure(error);
             return false;
         }
@@ -314,6 +333,7 @@ bool SettingsStore::flush() {
     dirty_nodes_.clear();
     bool cleared = delete_pending_;
     delete_pending_ = false;
+    if (failed_flushes_ > 0) problems_.push_back({Trouble::saved_again, "saved to " + path_.string()});
     failed_flushes_ = 0;
     dirty_since_s_.reset();
     log_.debug("STORE: flushed " + count_of(written, "key") +
@@ -387,7 +407,7 @@ bool SettingsStore::write_pending(std::string& error) {
 }
 
 void SettingsStore::note_flush_failure(const std::string& error) {
-    ++failed_flushes_;
+    if (++failed_flushes_ == 1) problems_.push_back({Trouble::not_saved, error});
     // The next try counts from this one; without a tick yet, the next tick starts the wait.
     dirty_since_s_ = now_s_;
     // Reconnecting on the next try copes with a file that was deleted, moved or replaced under us.
@@ -411,11 +431,20 @@ bool SettingsStore::open(const fs::path& file) {
     path_ = file;
     failed_flushes_ = 0;
     skipped_rows_ = 0;
+    not_saving_reason_.clear();
 
     // After a pending delete all, the file's rows are about to go: there is nothing to read.
     std::vector<Row> rows;
     std::string error;
-    if (!connect(delete_pending_ ? nullptr : &rows, error)) {
+    OpenResult result = connect_patiently(delete_pending_ ? nullptr : &rows, error);
+    if (result != OpenResult::ok) {
+        if (path_exists(path_)) {
+            // The file holds the player's progress and could not be read: the fresh values in
+            // memory must never take its place.
+            stop_saving(result == OpenResult::busy ? Trouble::locked : Trouble::unreadable,
+                        "cannot read " + path_.string() + ": " + error);
+            return false;
+        }
         log_.error("STORE: cannot use " + path_.string() + ": " + error +
                    "; settings are kept in memory only for now");
         return false;
@@ -426,25 +455,60 @@ bool SettingsStore::open(const fs::path& file) {
         log_.warning("STORE: skipped " + count_of(skipped_rows_, "unreadable row") + " in " +
                      path_.string() + "; they stay in the file");
     log_.info("STORE: opened " + path_.string() + " with " + count_of(entries_.size(), "key"));
+    if (!read_only_reason_.empty()) {
+        close_connection();
+        stop_saving(Trouble::read_only, path_.string() + " may only be read (" + read_only_reason_ +
+                                            ")");
+    }
     return true;
 }
 
-bool SettingsStore::connect(std::vector<Row>* rows, std::string& error) {
+void SettingsStore::stop_saving(Trouble trouble, std::string reason) {
+    log_.error("STORE: " + reason + "; playing on with " + count_of(entries_.size(), "key") +
+               " and saving nothing this run, so that the file is never written over");
+    not_saving_reason_ = reason;
+    problems_.push_back({trouble, std::move(reason)});
+}
+
+// Another program (or a second game) may hold the file for a moment: try again, waiting longer
+// each time, until the patience is used up.
+SettingsStore::OpenResult SettingsStore::connect_patiently(std::vector<Row>* rows,
+                                                           std::string& error) {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const auto give_up = started + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(open_patience_s_));
+    auto pause = std::chrono::milliseconds(50);
+    for (int tries = 1;; ++tries) {
+        if (rows) rows->clear();
+        skipped_rows_ = 0;
+        read_only_reason_.clear();
+        OpenResult result = connect(rows, error);
+        if (result != OpenResult::busy) return result;
+        const auto now = Clock::now();
+        if (now >= give_up) {
+            error += " (still after " + count_of(std::size_t(tries), "try") + " in " +
+                     format_seconds(std::chrono::duration<double>(now - started).count()) + " s)";
+            return result;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, give_up - now));
+        pause *= 2;
+    }
+}
+
+SettingsStore::OpenResult SettingsStore::connect(std::vector<Row>* rows, std::string& error) {
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
     std::string reason;
     OpenResult result = try_open(rows, reason);
     if (result == OpenResult::bad_file) {
-        if (!move_aside(reason, error)) return false;
+        if (!move_aside(reason, error)) return OpenResult::unavailable;
         if (rows) rows->clear();
         skipped_rows_ = 0;
         result = try_open(rows, reason);
     }
-    if (result != OpenResult::ok) {
-        error = reason;
-        return false;
-    }
-    return true;
+    if (result != OpenResult::ok) error = reason;
+    return result;
 }
 
 SettingsStore::OpenResult SettingsStore::try_open(std::vector<Row>* rows, std::string& reason) {
@@ -463,18 +527,32 @@ SettingsStore::OpenResult SettingsStore::try_open(std::vector<Row>* rows, std::s
     };
     if (rc != SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        // A file the system will not let us read is the player's all the same (left by a run as
+        // another user): not damage, never moved.
+        if (path_exists(path_) && faccessat(AT_FDCWD, path_.c_str(), R_OK, AT_EACCESS) != 0 &&
+            (errno == EACCES || errno == EPERM))
+            return fail(OpenResult::unavailable, "the file's permissions do not allow reading it");
         // A file that exists but cannot be opened is unusable; a missing one in an unreachable
         // folder is not the file's fault and there is nothing to move.
         return fail(path_exists(path_) ? OpenResult::bad_file : OpenResult::unavailable, why);
     }
-    if (sqlite3_db_readonly(db_, "main") == 1)
-        return fail(OpenResult::bad_file, "the file cannot be written");
+    // A file the system will not let us write is still the player's: read it, never move it.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        read_only_reason_ = why_not_writable(path_);
+        if (read_only_reason_.empty()) return fail(OpenResult::bad_file, "the file cannot be written");
+        read_only_reason_ = "the file's " + read_only_reason_;
+    } else if (std::string why = why_not_writable(path_.parent_path()); !why.empty()) {
+        // Each flush makes its journal beside the file: in a folder that may not be written, none
+        // would ever work.
+        read_only_reason_ = "its folder's " + why;
+    }
     sqlite3_busy_timeout(db_, 100);
     sqlite3_extended_result_codes(db_, 1);
 
     OpenResult result = check_schema(reason);
     if (result == OpenResult::ok && rows) result = read_rows(*rows, reason);
     if (result != OpenResult::ok) return fail(result, reason);
+    if (!read_only_reason_.empty()) return OpenResult::ok;  // read, and never to be written
     // Asked again now that the file has been read: a file whose header says it may only be read
     // (written by a newer file format) is known as such only from then on. Kept, it would fail
     // every flush, and nothing would be saved again.
@@ -501,7 +579,8 @@ SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     };
     auto error_result = [](int rc) {
-        return is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
+        return is_busy(rc) ? OpenResult::busy
+                           : is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
     };
 
     // The full check, not quick_check: that one leaves out whether the key index matches the rows,
@@ -522,9 +601,9 @@ SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
         return error_result(rc);
     if (objects.empty()) {
         // A new (or empty) file: make it a store.
-        if (sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (int rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
             reason = std::string("cannot create the settings table: ") + sqlite3_errmsg(db_);
-            return OpenResult::unavailable;
+            return is_busy(rc) ? OpenResult::busy : OpenResult::unavailable;
         }
     } else {
         if (objects.size() != 1 || objects[0][0] != "table" || objects[0][1] != "settings") {
@@ -576,7 +655,8 @@ SettingsStore::OpenResult SettingsStore::read_rows(std::vector<Row>& rows, std::
     OpenResult result = OpenResult::ok;
     if (rc != SQLITE_DONE) {
         reason = std::string("cannot read: ") + sqlite3_errmsg(db_);
-        result = is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
+        result = is_busy(rc) ? OpenResult::busy
+                             : is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
     }
     sqlite3_finalize(select);
     return result;
@@ -629,6 +709,7 @@ bool SettingsStore::move_aside(const std::string& reason, std::string& error) {
     }
     log_.warning("STORE: " + path_.string() + " is not a usable settings store (" + reason +
                  "); moved it to " + target.string() + " and starting with an empty store");
+    problems_.push_back({Trouble::moved_aside, reason + "; moved to " + target.string()});
     return true;
 }
 

@@ -16,6 +16,12 @@
 // "<file>.corrupt-<YYYYmmdd-HHMMSS>[-N]" (with its journal, if any) and the store starts empty
 // on a fresh file; nothing is ever deleted. Rows with unreadable values are skipped and left in
 // the file.
+//
+// Files it may not use: a file that another program holds locked is waited for (a few seconds, see
+// set_open_patience); one still locked, or one that may only be read (its or its folder's
+// permissions), is never written over: the store plays on with what it could read and saves
+// nothing this run (saving() is false). Every such trouble is kept for take_problems(), so that
+// the game can tell the player.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -79,6 +86,29 @@ public:
     double flush_interval_s() const { return flush_interval_s_; }
     const std::filesystem::path& path() const { return path_; }
 
+    // How long open() keeps trying a file another program holds locked; default 3 s.
+    void set_open_patience(double seconds) { open_patience_s_ = seconds > 0.0 ? seconds : 0.0; }
+    // False when this run saves nothing: the file could not be read (locked) or may not be
+    // written (permissions). not_saving_reason() says which, for the log and the player.
+    bool saving() const { return not_saving_reason_.empty(); }
+    const std::string& not_saving_reason() const { return not_saving_reason_; }
+
+    // What the player should hear of: the store's file could not be read or written.
+    enum class Trouble : std::uint8_t {
+        locked,       // held by another program when the game started: nothing is saved
+        unreadable,   // there but could not be read (an I/O fault): nothing is saved
+        read_only,    // may only be read: played with, nothing is saved
+        not_saved,    // a flush failed (disk full, folder gone): changes kept, tried again
+        saved_again,  // the first flush that worked after not_saved
+        moved_aside,  // damaged or foreign: set aside, the store starts empty
+    };
+    struct Problem {
+        Trouble trouble;
+        std::string reason;  // in the log's words
+    };
+    // The troubles met since the last call, oldest first; each is given out once.
+    std::vector<Problem> take_problems() { return std::exchange(problems_, {}); }
+
     static constexpr double kMinRetryDelayS = 1.0;
     static constexpr double kMaxRetryDelayS = 60.0;
 
@@ -107,13 +137,15 @@ private:
         std::string key;
         Entry entry;
     };
-    enum class OpenResult { ok, bad_file, unavailable };
+    enum class OpenResult { ok, bad_file, unavailable, busy };
 
     const Entry* find(std::string_view key, ValueType type) const;
     Node& slot_for_write(std::string_view key, ValueType type, bool& changed);
     void mark_dirty(Node& node);
 
-    bool connect(std::vector<Row>* rows, std::string& error);
+    OpenResult connect(std::vector<Row>* rows, std::string& error);
+    OpenResult connect_patiently(std::vector<Row>* rows, std::string& error);
+    void stop_saving(Trouble trouble, std::string reason);
     OpenResult try_open(std::vector<Row>* rows, std::string& reason);
     OpenResult check_schema(std::string& reason);
     OpenResult read_rows(std::vector<Row>& rows, std::string& reason);
@@ -140,6 +172,10 @@ private:
     std::optional<double> dirty_since_s_;  // when the store became dirty, or the last failed try
     int failed_flushes_ = 0;               // failures in a row
     std::size_t skipped_rows_ = 0;         // unreadable rows met while opening
+    double open_patience_s_ = 3.0;
+    std::string not_saving_reason_;        // empty while the store saves
+    std::string read_only_reason_;         // set by try_open for a file it may only read
+    std::vector<Problem> problems_;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

@@ -451,6 +451,46 @@ TEST_F(SettingsStoreTest, AStoreThatMayOnlyBeReadIsPlayedWithAndNeverMovedAside)
     }
 }
 
+// A folder under BASE whose "settings.db" has a path of exactly FILE_BYTES bytes.
+fs::path folder_with_file_path_of(const fs::path& base, std::size_t file_bytes) {
+    fs::create_directories(base);
+    fs::path folder = fs::canonical(base);
+    std::size_t room = file_bytes - std::string("/settings.db").size() - folder.string().size();
+    for (; room > 201; room -= 151) folder /= std::string(150, 'd');
+    folder /= std::string(room - 1, 'e');
+    fs::create_directories(folder);
+    return folder;
+}
+
+// SQLite keeps a file's full name in a buffer of fixed size: a folder deep enough for every flush
+// to fail is refused at open with a line that names the length, and nothing is tried after it.
+TEST_F(SettingsStoreTest, AFilePathTooLongForTheStoreIsRefusedWithItsLength) {
+    const fs::path fits = folder_with_file_path_of(dir_ / "fits", SettingsStore::kMaxPathBytes) / "settings.db";
+    ASSERT_EQ(fits.string().size(), SettingsStore::kMaxPathBytes);
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(fits));
+        store.set_float("Coins", 12.0f);
+        ASSERT_TRUE(store.flush());
+    }
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(fits));
+        EXPECT_EQ(store.get_float("Coins"), 12.0f);
+    }
+
+    const fs::path too_long =
+        folder_with_file_path_of(dir_ / "long", SettingsStore::kMaxPathBytes + 1) / "settings.db";
+    ASSERT_EQ(too_long.string().size(), SettingsStore::kMaxPathBytes + 1);
+    SettingsStore store(log_);
+    EXPECT_FALSE(store.open(too_long));
+    EXPECT_FALSE(store.saving());
+    EXPECT_EQ(count_lines("STORE: cannot use " + too_long.string() + ": its path is 505 bytes long"), 1u);
+    store.set_float("Coins", 1.0f);
+    for (double t = 0; t < 10; t += 0.5) store.tick(t);
+    EXPECT_EQ(count_lines("flush failed"), 0u);
+}
+
 TEST_F(SettingsStoreTest, UnreadableRowsAreSkippedAndLeftInTheFile) {
     {
         SettingsStore store(log_);

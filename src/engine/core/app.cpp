@@ -49,6 +49,11 @@ bool App::claim_data_folder(std::string& error) {
 }
 
 bool App::start(std::string& error) {
+    // Refused before anything is touched: the game would play on and never save a thing.
+    if (std::string why = SettingsStore::why_path_unusable(options_.data_dir / "settings.db"); !why.empty()) {
+        error = "the data folder " + options_.data_dir.string() + " cannot hold the settings store: " + why;
+        return false;
+    }
     if (!claim_data_folder(error)) return false;
     log_.open_file(options_.data_dir / "roadmere.log");
     if (!folder_lock_warning_.empty()) log_.warning(std::exchange(folder_lock_warning_, {}));

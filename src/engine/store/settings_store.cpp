@@ -420,6 +420,16 @@ void SettingsStore::note_flush_failure(const std::string& error) {
 
 // ---- opening and checking the file ----
 
+std::string SettingsStore::why_path_unusable(const fs::path& file) {
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (ec) full = file;
+    const std::size_t bytes = full.string().size();
+    if (bytes <= kMaxPathBytes) return {};
+    return "its path is " + std::to_string(bytes) + " bytes long, and the settings store's file may have at most " +
+           std::to_string(kMaxPathBytes) + " (" + full.string() + ")";
+}
+
 bool SettingsStore::open(const fs::path& file) {
     if (db_) {
         flush();  // a failure is logged; its changes carry over to the new file below
@@ -432,6 +442,12 @@ bool SettingsStore::open(const fs::path& file) {
     failed_flushes_ = 0;
     skipped_rows_ = 0;
     not_saving_reason_.clear();
+
+    // Every flush would fail with SQLite's "unable to open database file"; said once, here.
+    if (std::string why = why_path_unusable(path_); !why.empty()) {
+        stop_saving(Trouble::unreadable, "cannot use " + path_.string() + ": " + why);
+        return false;
+    }
 
     // After a pending delete all, the file's rows are about to go: there is nothing to read.
     std::vector<Row> rows;

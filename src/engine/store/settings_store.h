@@ -109,6 +109,13 @@ public:
     // The troubles met since the last call, oldest first; each is given out once.
     std::vector<Problem> take_problems() { return std::exchange(problems_, {}); }
 
+    // The longest path (absolute, symbolic links followed) the store's file may have: SQLite keeps
+    // the file's and its journal's full names in buffers of a fixed size. A longer one is refused
+    // at open with a line saying so.
+    static constexpr std::size_t kMaxPathBytes = 504;
+    // Why FILE cannot be the store's file, or empty if it can (only its length is judged).
+    static std::string why_path_unusable(const std::filesystem::path& file);
+
     static constexpr double kMinRetryDelayS = 1.0;
     static constexpr double kMaxRetryDelayS = 60.0;
 

@@ -1,6 +1,6 @@
-// Two games on one data folder, as two real processes: the second says that the game is already
-// running and ends without touching the store; once the first has gone (even by SIGKILL) the
-// folder is free again.
+// The player's data folder: two games on one folder, as two real processes (the second says that
+// the game is already running and ends without touching the store; once the first has gone, even
+// by SIGKILL, the folder is free again), and a folder too deep for the store.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -104,6 +104,21 @@ TEST(SecondGame, ASecondGameObjectOnTheFolderIsRefused) {
     EXPECT_TRUE(first.claim_data_folder(error)) << error;
     EXPECT_FALSE(second.claim_data_folder(error));
     EXPECT_NE(error.find("already running"), std::string::npos) << error;
+}
+
+TEST(DataFolder, AFolderTooDeepForTheStoreIsRefusedAtStartNamingPathAndReason) {
+    test::TempDir data;
+    fs::path deep = fs::canonical(data.path());
+    while (deep.string().size() < 600) deep /= std::string(100, 'x');
+    AppOptions options;
+    options.data_dir = deep;
+    App app(options, nullptr);
+    std::string error;
+    EXPECT_FALSE(app.start(error));
+    EXPECT_NE(error.find("the data folder " + deep.string() + " cannot hold the settings store: its path is"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(fs::exists(deep / "settings.db"));
 }
 
 }  // namespace

@@ -491,6 +491,110 @@ TEST_F(SettingsStoreTest, AFilePathTooLongForTheStoreIsRefusedWithItsLength) {
     EXPECT_EQ(count_lines("flush failed"), 0u);
 }
 
+// A hot journal as a crash leaves one: a process of its own writes FILE in a transaction big enough
+// for SQLite to write pages to the file before the commit (a tiny page cache), runs SQL (which may
+// change the table of tables as well), and dies before committing.
+void crash_mid_transaction(const fs::path& file, const char* sql) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 200; ++i) {
+            const std::string insert = "INSERT OR REPLACE INTO settings VALUES('other" + std::to_string(i) +
+                                       "', 3, NULL, NULL, randomblob(900))";
+            sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
+        }
+        _exit(0);  // no commit, no rollback: as a kill
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+std::vector<fs::path> set_aside(const fs::path& dir, const std::string& companion) {
+    std::vector<fs::path> found;
+    for (const auto& item : fs::directory_iterator(dir))
+        if (item.path().filename().string().rfind(companion + ".foreign-", 0) == 0) found.push_back(item.path());
+    return found;
+}
+
+// Companion files another database left under the store's name are set aside, never applied; the
+// store's own hot journal is still rolled back (see KilledWhileFlushingLeavesTheLastWholeFlush).
+TEST_F(SettingsStoreTest, CompanionFilesOfAnotherDatabaseAreSetAsideNotApplied) {
+    auto player_store = [&](const fs::path& file, float coins, int flushes) {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file));
+        for (int i = 0; i < flushes; ++i) {
+            store.set_float("Coins", coins + float(i));
+            store.set_int("Sprinter", i);
+            ASSERT_TRUE(store.flush());
+        }
+        store.set_float("Coins", coins);
+    };
+    struct Case {
+        const char* name;
+        const char* sql;  // run in the other store's unfinished transaction
+    };
+    // Another player's store (the same table), so that only the files' own identity tells them apart.
+    const Case journals[] = {
+        {"hot journal of another store", "UPDATE settings SET float_value = 99"},
+        {"hot journal of another store, its table of tables changed", "CREATE TABLE extra(x)"},
+    };
+    for (const Case& c : journals) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / std::to_string(&c - journals);
+        fs::create_directories(folder);
+        const fs::path mine = folder / "settings.db", other = folder / "other.db";
+        player_store(mine, 4321.0f, 3);
+        player_store(other, 99.0f, 5);
+        crash_mid_transaction(other, c.sql);
+        ASSERT_TRUE(fs::exists(other.string() + "-journal"));
+        fs::copy_file(other.string() + "-journal", mine.string() + "-journal");
+
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(mine));
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_EQ(store.get_int("Sprinter"), 2);
+        EXPECT_EQ(store.size(), 2u);
+        EXPECT_TRUE(moved_aside(mine).empty());
+        EXPECT_EQ(set_aside(folder, "settings.db-journal").size(), 1u);
+        EXPECT_EQ(count_lines("STORE: " + mine.string() + "-journal does not belong to the store"), 1u);
+    }
+
+    // A write-ahead log with its shared memory, of a database that keeps one, with the same table.
+    const fs::path folder = dir_ / "wal";
+    fs::create_directories(folder);
+    const fs::path mine = folder / "settings.db", other = folder / "other.db";
+    player_store(mine, 4321.0f, 2);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE settings(key TEXT PRIMARY KEY, type INTEGER, int_value INTEGER, "
+                           "float_value REAL, text_value BLOB);"
+                           "INSERT INTO settings VALUES('Coins', 2, 0, 7, NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(other.string() + "-wal", mine.string() + "-wal");
+    fs::copy_file(other.string() + "-shm", mine.string() + "-shm");
+    sqlite3_close(db);
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(mine));
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_EQ(store.get_int("Sprinter"), 1);
+        EXPECT_EQ(set_aside(folder, "settings.db-wal").size(), 1u);
+        EXPECT_EQ(set_aside(folder, "settings.db-shm").size(), 1u);
+        EXPECT_EQ(count_lines("settings.db-wal does not belong to the store (a write-ahead log"), 1u);
+        store.set_float("Coins", 5.0f);
+        EXPECT_TRUE(store.flush());
+    }
+    SettingsStore again(log_);
+    ASSERT_TRUE(again.open(mine));
+    EXPECT_EQ(again.get_float("Coins"), 5.0f);
+}
+
 TEST_F(SettingsStoreTest, UnreadableRowsAreSkippedAndLeftInTheFile) {
     {
         SettingsStore store(log_);

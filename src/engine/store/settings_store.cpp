@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/store/companions.h"
 
 namespace rm {
 namespace fs = std::filesystem;
@@ -515,6 +516,7 @@ SettingsStore::OpenResult SettingsStore::connect_patiently(std::vector<Row>* row
 SettingsStore::OpenResult SettingsStore::connect(std::vector<Row>* rows, std::string& error) {
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+    set_aside_foreign_companions();
     std::string reason;
     OpenResult result = try_open(rows, reason);
     if (result == OpenResult::bad_file) {
@@ -648,6 +650,9 @@ SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
     // file nobody will read again. FULL sync keeps the last flush through a power cut as well.
     sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // No page reaches the file before the flush commits: a journal of the store's own without the
+    // first page then records the file as it still is, which is how it is told from a foreign one.
+    sqlite3_exec(db_, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
     return OpenResult::ok;
 }
 
@@ -727,6 +732,23 @@ bool SettingsStore::move_aside(const std::string& reason, std::string& error) {
                  "); moved it to " + target.string() + " and starting with an empty store");
     problems_.push_back({Trouble::moved_aside, reason + "; moved to " + target.string()});
     return true;
+}
+
+// Before SQLite sees them: opening the file would apply them.
+void SettingsStore::set_aside_foreign_companions() {
+    for (const ForeignCompanion& foreign : foreign_companions(path_)) {
+        std::string base = foreign.file.string() + ".foreign-" + timestamp_now();
+        fs::path target = base;
+        for (int n = 2; path_exists(target) && n < 10000; ++n) target = base + "-" + std::to_string(n);
+        std::error_code ec;
+        fs::rename(foreign.file, target, ec);
+        if (ec)
+            log_.error("STORE: " + foreign.file.string() + " does not belong to the store (" + foreign.why +
+                       ") and cannot be set aside: " + ec.message());
+        else
+            log_.warning("STORE: " + foreign.file.string() + " does not belong to the store (" + foreign.why +
+                         "); set it aside as " + target.string() + ", not applied");
+    }
 }
 
 void SettingsStore::close_connection() {

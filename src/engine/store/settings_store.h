@@ -158,6 +158,7 @@ private:
     OpenResult read_rows(std::vector<Row>& rows, std::string& reason);
     bool prepare_statements(std::string& reason);
     bool move_aside(const std::string& reason, std::string& error);
+    void set_aside_foreign_companions();
     void close_connection();
     bool write_pending(std::string& error);
     bool step(sqlite3_stmt* statement, const char* what, std::string& error);

@@ -95,7 +95,7 @@ protected:
     Log log_;
 };
 
-TEST_F(SettingsStoreTest, ReadsOfMissingKeysAndOfOtherTypesGiveTheAbsentValue) {
+TEST_F(SettingsStoreTest, ReadsOfMissingKeysAndOfTheOtherKindGiveTheAbsentValue) {
     SettingsStore store(log_);  // never opened: memory only
     store.set_int("MusicOn", 7);
     store.set_float("Coins", 2.5f);
@@ -104,10 +104,11 @@ TEST_F(SettingsStoreTest, ReadsOfMissingKeysAndOfOtherTypesGiveTheAbsentValue) {
     EXPECT_EQ(store.get_int("MusicOn"), 7);
     EXPECT_EQ(store.get_float("Coins"), 2.5f);
     EXPECT_EQ(store.get_text("Plate_Text"), "34 RM 34");
-    // No conversion between types: a key read with another type is as good as absent.
-    EXPECT_EQ(store.get_float("MusicOn"), 0.0f);
+    // Numbers read as the other number type are that number; text and numbers do not mix, a key
+    // read with the other kind is as good as absent.
+    EXPECT_EQ(store.get_float("MusicOn"), 7.0f);
     EXPECT_EQ(store.get_text("MusicOn"), "");
-    EXPECT_EQ(store.get_int("Coins"), 0);
+    EXPECT_EQ(store.get_int("Coins"), 2);
     EXPECT_EQ(store.get_text("Coins"), "");
     EXPECT_EQ(store.get_int("Plate_Text"), 0);
     EXPECT_EQ(store.get_float("Plate_Text"), 0.0f);
@@ -179,11 +180,11 @@ TEST_F(SettingsStoreTest, ValuesComeBackAfterReopenWithTheirTypesAndEveryBit) {
     for (const auto& [key, value] : floats) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(store.get_float(key)), std::bit_cast<std::uint32_t>(value))
             << key;
-        EXPECT_EQ(store.get_int(key), 0) << key;
+        EXPECT_EQ(store.type_of(key), SettingsStore::ValueType::float32) << key;
     }
     for (const auto& [key, value] : ints) {
         EXPECT_EQ(store.get_int(key), value) << key;
-        EXPECT_EQ(store.get_float(key), 0.0f) << key;
+        EXPECT_EQ(store.type_of(key), SettingsStore::ValueType::int32) << key;
     }
     EXPECT_EQ(store.get_text("retyped"), "was an int on disk");
     EXPECT_EQ(store.get_int("retyped"), 0);
@@ -593,6 +594,39 @@ TEST_F(SettingsStoreTest, CompanionFilesOfAnotherDatabaseAreSetAsideNotApplied) 
     SettingsStore again(log_);
     ASSERT_TRUE(again.open(mine));
     EXPECT_EQ(again.get_float("Coins"), 5.0f);
+}
+
+// A number kept as the other number type (Coins as an int, written by hand or by an older version)
+// is that number, with one log line for the key however often it is read, and the next write keeps
+// going from it.
+TEST_F(SettingsStoreTest, ANumberStoredAsTheOtherNumberTypeIsReadAsThatNumber) {
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file()));
+        store.set_int("Coins", 4321);
+        store.set_float("selectedItem0", 2.75f);
+    }
+    SettingsStore store(log_);
+    ASSERT_TRUE(store.open(file()));
+    for (int frame = 0; frame < 100; ++frame) {
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_EQ(store.get_int("selectedItem0"), 2);
+    }
+    EXPECT_EQ(count_lines("STORE: 'Coins' is stored as an int (4321) and read as a float"), 1u);
+    EXPECT_EQ(count_lines("STORE: 'selectedItem0' is stored as a float (2.75) and read as an int"), 1u);
+    store.set_float("Coins", store.get_float("Coins") + 10.0f);
+    EXPECT_EQ(store.get_float("Coins"), 4331.0f);
+
+    const struct {
+        float stored;
+        int read;
+    } edges[] = {{-2.75f, -2}, {3e9f, std::numeric_limits<int>::max()}, {-3e9f, std::numeric_limits<int>::min()},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}, {-std::numeric_limits<float>::infinity(),
+                                                               std::numeric_limits<int>::min()}};
+    for (const auto& edge : edges) {
+        store.set_float("edge", edge.stored);
+        EXPECT_EQ(store.get_int("edge"), edge.read) << edge.stored;
+    }
 }
 
 TEST_F(SettingsStoreTest, UnreadableRowsAreSkippedAndLeftInTheFile) {

@@ -204,13 +204,43 @@ const SettingsStore::Entry* SettingsStore::find(std::string_view key, ValueType 
 }
 
 int SettingsStore::get_int(std::string_view key) const {
-    const Entry* entry = find(key, ValueType::int32);
-    return entry ? entry->int_value : 0;
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return 0;
+    const Entry& entry = it->second;
+    if (entry.type == ValueType::int32) return entry.int_value;
+    if (entry.type != ValueType::float32) return 0;
+    note_other_number(*it, "an int");
+    const float f = entry.float_value;
+    if (std::isnan(f)) return 0;
+    if (f <= float(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
+    return static_cast<int>(f);
 }
 
 float SettingsStore::get_float(std::string_view key) const {
-    const Entry* entry = find(key, ValueType::float32);
-    return entry ? entry->float_value : 0.0f;
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return 0.0f;
+    const Entry& entry = it->second;
+    if (entry.type == ValueType::float32) return entry.float_value;
+    if (entry.type != ValueType::int32) return 0.0f;
+    note_other_number(*it, "a float");
+    return static_cast<float>(entry.int_value);
+}
+
+// Once per key: a value read every frame would otherwise fill the log.
+void SettingsStore::note_other_number(const Node& node, const char* read_as) const {
+    if (node.second.read_as_other_number) return;
+    node.second.read_as_other_number = true;
+    const bool is_int = node.second.type == ValueType::int32;
+    log_.info("STORE: '" + node.first + "' is stored as " + (is_int ? "an int" : "a float") + " (" +
+              (is_int ? std::to_string(node.second.int_value) : format_seconds(node.second.float_value)) +
+              ") and read as " + read_as + "; the number is kept");
+}
+
+std::optional<SettingsStore::ValueType> SettingsStore::type_of(std::string_view key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second.type;
 }
 
 const std::string& SettingsStore::get_text(std::string_view key) const {
@@ -233,6 +263,7 @@ SettingsStore::Node& SettingsStore::slot_for_write(std::string_view key, ValueTy
     } else if (it->second.type != type) {
         Entry& entry = it->second;
         entry.type = type;
+        entry.read_as_other_number = false;
         entry.int_value = 0;
         entry.float_value = 0.0f;
         if (type != ValueType::text) entry.text = std::string();  // give a long text's memory back

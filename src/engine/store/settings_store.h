@@ -7,10 +7,13 @@
 // change, and the app flushes on pause and quit. A flush is one transaction, so a crash at any
 // moment leaves the file holding the state before or after the last flush, never a mix.
 //
-// Types: each key holds exactly one type, the type of its last write. A read with another type
-// than the one stored gives that type's absent value (0, 0.0f or the empty text), exactly as if the
-// key were absent; nothing is converted. has() is true whatever the type. Writing a key with
-// another type replaces its value and its type.
+// Types: each key holds exactly one type, the type of its last write. The two number types read as
+// each other: an int read as a float is that number, a float read as an int is that number cut
+// towards zero (and held to the int range, NaN as 0), with one log line for the key, so that a
+// value an older version or a hand kept as the other type is not lost. A text read as a number,
+// or a number as a text, gives that type's absent value (0, 0.0f or the empty text), exactly as
+// if the key were absent. has() is true whatever the type. Writing a key with another type
+// replaces its value and its type.
 //
 // Bad files: a store file that cannot be opened or is not a settings store is renamed to
 // "<file>.corrupt-<YYYYmmdd-HHMMSS>[-N]" (with its journal, if any) and the store starts empty
@@ -53,13 +56,17 @@ public:
     // everything in memory and tick() keeps trying to reach the file.
     bool open(const std::filesystem::path& file);
 
-    // Reads: an absent key, or a key stored with another type, reads as 0 / 0.0f / empty text.
+    // Reads: an absent key reads as 0 / 0.0f / empty text, and so does a text read as a number or
+    // a number as a text; a number of the other type is converted (see the top of this file).
     int get_int(std::string_view key) const;
     float get_float(std::string_view key) const;
     // The reference stays valid until the key is written again or delete_all() runs.
     const std::string& get_text(std::string_view key) const;
     bool has(std::string_view key) const;  // true for any type
+    // How KEY is stored, or nothing when it is absent.
     std::size_t size() const { return entries_.size(); }
+    enum class ValueType : std::uint8_t;
+    std::optional<ValueType> type_of(std::string_view key) const;
 
     // Writes: memory only. Writing an existing key with its own type does not allocate (for texts:
     // while the new text fits the old one's capacity). Writing the value a key already holds
@@ -133,6 +140,7 @@ private:
     struct Entry {
         ValueType type = ValueType::int32;
         bool dirty = false;  // changed since the last successful flush; then in dirty_nodes_
+        mutable bool read_as_other_number = false;  // the log has said so once
         std::int32_t int_value = 0;
         float float_value = 0.0f;
         std::string text;
@@ -147,6 +155,7 @@ private:
     enum class OpenResult { ok, bad_file, unavailable, busy };
 
     const Entry* find(std::string_view key, ValueType type) const;
+    void note_other_number(const Node& node, const char* read_as) const;
     Node& slot_for_write(std::string_view key, ValueType type, bool& changed);
     void mark_dirty(Node& node);
 

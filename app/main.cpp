@@ -295,6 +295,25 @@ void run_headless_frames(rm::App& app, long long frames) {
     }
 }
 
+// Whether the game is here for a player (not a scenario, a screenshot or a count of frames).
+bool for_a_player(const Options& o) { return o.scenario.empty() && o.screenshot.empty() && o.frames < 0 && !o.demo; }
+
+// A second game on a data folder in use would lose one game's changes to the other's: it says so
+// and ends before it touches the store (in its window too, when a player started it with one).
+bool claim_data_folder(rm::App& app, bool windowed, const Options& o) {
+    std::string error;
+    if (app.claim_data_folder(error)) return true;
+    std::fprintf(stderr, "roadmere: %s\n", error.c_str());
+#ifdef RM_HAS_WINDOW
+    if (windowed && for_a_player(o))
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Roadmere", error.c_str(), nullptr);
+#else
+    (void)windowed;
+    (void)o;
+#endif
+    return false;
+}
+
 #ifdef RM_HAS_WINDOW
 
 double ms_since_start() { return std::chrono::duration<double, std::milli>(Clock::now() - g_started).count(); }
@@ -653,6 +672,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         rm::App app(ao, rm::game::register_game_types);
+        if (!claim_data_folder(app, windowed, opt)) return 1;
 #ifdef RM_HAS_WINDOW
         std::unique_ptr<Windowed> win;
         if (windowed) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -52,6 +55,23 @@ std::vector<fs::path> moved_aside(const fs::path& file) {
     return found;
 }
 
+// Runs FN with an ordinary user's rights to files. Root may write any file whatever its
+// permissions, so as root FN runs on a thread whose file-system identity is "nobody"'s.
+template <class F>
+void as_ordinary_user(F fn) {
+    std::thread user([&] {
+        const bool root = ::geteuid() == 0;
+        if (root) ::setfsuid(65534);
+        fn();
+        if (root) ::setfsuid(0);
+    });
+    user.join();
+}
+
+bool has_problem(const std::vector<SettingsStore::Problem>& problems, SettingsStore::Trouble t) {
+    return std::any_of(problems.begin(), problems.end(), [t](const auto& p) { return p.trouble == t; });
+}
+
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,7 +95,7 @@ protected:
     Log log_;
 };
 
-TEST_F(SettingsStoreTest, ReadsOfMissingKeysAndOfOtherTypesGiveTheAbsentValue) {
+TEST_F(SettingsStoreTest, ReadsOfMissingKeysAndOfTheOtherKindGiveTheAbsentValue) {
     SettingsStore store(log_);  // never opened: memory only
     store.set_int("MusicOn", 7);
     store.set_float("Coins", 2.5f);
@@ -84,10 +104,11 @@ TEST_F(SettingsStoreTest, ReadsOfMissingKeysAndOfOtherTypesGiveTheAbsentValue) {
     EXPECT_EQ(store.get_int("MusicOn"), 7);
     EXPECT_EQ(store.get_float("Coins"), 2.5f);
     EXPECT_EQ(store.get_text("Plate_Text"), "34 RM 34");
-    // No conversion between types: a key read with another type is as good as absent.
-    EXPECT_EQ(store.get_float("MusicOn"), 0.0f);
+    // Numbers read as the other number type are that number; text and numbers do not mix, a key
+    // read with the other kind is as good as absent.
+    EXPECT_EQ(store.get_float("MusicOn"), 7.0f);
     EXPECT_EQ(store.get_text("MusicOn"), "");
-    EXPECT_EQ(store.get_int("Coins"), 0);
+    EXPECT_EQ(store.get_int("Coins"), 2);
     EXPECT_EQ(store.get_text("Coins"), "");
     EXPECT_EQ(store.get_int("Plate_Text"), 0);
     EXPECT_EQ(store.get_float("Plate_Text"), 0.0f);
@@ -159,11 +180,11 @@ TEST_F(SettingsStoreTest, ValuesComeBackAfterReopenWithTheirTypesAndEveryBit) {
     for (const auto& [key, value] : floats) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(store.get_float(key)), std::bit_cast<std::uint32_t>(value))
             << key;
-        EXPECT_EQ(store.get_int(key), 0) << key;
+        EXPECT_EQ(store.type_of(key), SettingsStore::ValueType::float32) << key;
     }
     for (const auto& [key, value] : ints) {
         EXPECT_EQ(store.get_int(key), value) << key;
-        EXPECT_EQ(store.get_float(key), 0.0f) << key;
+        EXPECT_EQ(store.type_of(key), SettingsStore::ValueType::int32) << key;
     }
     EXPECT_EQ(store.get_text("retyped"), "was an int on disk");
     EXPECT_EQ(store.get_int("retyped"), 0);
@@ -336,6 +357,276 @@ TEST_F(SettingsStoreTest, UnusableFilesAreMovedAsideAndTheStoreStartsEmpty) {
         ASSERT_TRUE(store.open(file()));
     }
     EXPECT_EQ(moved_aside(file()).size(), 2u);
+}
+
+// Another program (or a second game) holds the file while the game starts. It is waited for; if it
+// stays held, the game plays without saving and the player's file is never written over.
+TEST_F(SettingsStoreTest, AStoreLockedAtOpenIsWaitedForAndNeverWrittenOver) {
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file()));
+        store.set_float("Coins", 4321.0f);
+        store.set_float("RedSlider", 0.9f);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
+
+    // Let go of after a moment: the store waits for it and reads it whole.
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    {
+        SettingsStore store(log_);
+        store.set_open_patience(5.0);
+        EXPECT_TRUE(store.open(file()));
+        release.join();
+        EXPECT_TRUE(store.saving());
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_TRUE(store.take_problems().empty());
+    }
+
+    // Held throughout: nothing read, nothing ever written, and the player is to be told.
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        SettingsStore store(log_);
+        store.set_open_patience(0.3);
+        EXPECT_FALSE(store.open(file()));
+        EXPECT_FALSE(store.saving());
+        EXPECT_NE(store.not_saving_reason().find("locked"), std::string::npos) << store.not_saving_reason();
+        EXPECT_TRUE(has_problem(store.take_problems(), SettingsStore::Trouble::locked));
+        EXPECT_EQ(count_lines("saving nothing this run"), 1u);
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+
+        // The game's fresh start values, flushed by time, by hand and at the end.
+        store.set_float("Coins", 30.0f);
+        store.set_float("RedSlider", 0.0f);
+        for (double t = 0; t < 5; t += 0.5) store.tick(t);
+        EXPECT_FALSE(store.flush());
+    }
+    sqlite3_close(holder);
+    EXPECT_TRUE(moved_aside(file()).empty());
+    SettingsStore again(log_);
+    ASSERT_TRUE(again.open(file()));
+    EXPECT_EQ(again.get_float("Coins"), 4321.0f);
+    EXPECT_EQ(again.get_float("RedSlider"), 0.9f);
+}
+
+// A store left by a run as another user, or in a folder that may not be written: read and played
+// with, never moved aside, never written, and the reason is known.
+TEST_F(SettingsStoreTest, AStoreThatMayOnlyBeReadIsPlayedWithAndNeverMovedAside) {
+    for (const bool folder_only : {false, true}) {
+        SCOPED_TRACE(folder_only ? "read-only folder" : "read-only file");
+        const fs::path folder = dir_ / (folder_only ? "folder" : "file");
+        const fs::path path = folder / "settings.db";
+        {
+            SettingsStore store(log_);
+            ASSERT_TRUE(store.open(path));
+            store.set_float("Coins", 4321.5f);
+            store.set_text("Plate_Text", "34 RM 34");
+        }
+        const std::string before = read_bytes(path);
+        if (folder_only) {
+            ::chmod(path.c_str(), 0666);
+            ::chmod(folder.c_str(), 0555);
+        } else {
+            ::chmod(path.c_str(), 0444);
+        }
+        as_ordinary_user([&] {
+            SettingsStore store(log_);
+            EXPECT_TRUE(store.open(path));
+            EXPECT_EQ(store.get_float("Coins"), 4321.5f);
+            EXPECT_EQ(store.get_text("Plate_Text"), "34 RM 34");
+            EXPECT_FALSE(store.saving());
+            EXPECT_NE(store.not_saving_reason().find("permissions"), std::string::npos)
+                << store.not_saving_reason();
+            EXPECT_TRUE(has_problem(store.take_problems(), SettingsStore::Trouble::read_only));
+            store.set_float("Coins", 1.0f);
+            EXPECT_FALSE(store.flush());
+        });
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(path.c_str(), 0644);
+        EXPECT_TRUE(moved_aside(path).empty());
+        EXPECT_TRUE(read_bytes(path) == before);
+    }
+}
+
+// A folder under BASE whose "settings.db" has a path of exactly FILE_BYTES bytes.
+fs::path folder_with_file_path_of(const fs::path& base, std::size_t file_bytes) {
+    fs::create_directories(base);
+    fs::path folder = fs::canonical(base);
+    std::size_t room = file_bytes - std::string("/settings.db").size() - folder.string().size();
+    for (; room > 201; room -= 151) folder /= std::string(150, 'd');
+    folder /= std::string(room - 1, 'e');
+    fs::create_directories(folder);
+    return folder;
+}
+
+// SQLite keeps a file's full name in a buffer of fixed size: a folder deep enough for every flush
+// to fail is refused at open with a line that names the length, and nothing is tried after it.
+TEST_F(SettingsStoreTest, AFilePathTooLongForTheStoreIsRefusedWithItsLength) {
+    const fs::path fits = folder_with_file_path_of(dir_ / "fits", SettingsStore::kMaxPathBytes) / "settings.db";
+    ASSERT_EQ(fits.string().size(), SettingsStore::kMaxPathBytes);
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(fits));
+        store.set_float("Coins", 12.0f);
+        ASSERT_TRUE(store.flush());
+    }
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(fits));
+        EXPECT_EQ(store.get_float("Coins"), 12.0f);
+    }
+
+    const fs::path too_long =
+        folder_with_file_path_of(dir_ / "long", SettingsStore::kMaxPathBytes + 1) / "settings.db";
+    ASSERT_EQ(too_long.string().size(), SettingsStore::kMaxPathBytes + 1);
+    SettingsStore store(log_);
+    EXPECT_FALSE(store.open(too_long));
+    EXPECT_FALSE(store.saving());
+    EXPECT_EQ(count_lines("STORE: cannot use " + too_long.string() + ": its path is 505 bytes long"), 1u);
+    store.set_float("Coins", 1.0f);
+    for (double t = 0; t < 10; t += 0.5) store.tick(t);
+    EXPECT_EQ(count_lines("flush failed"), 0u);
+}
+
+// A hot journal as a crash leaves one: a process of its own writes FILE in a transaction big enough
+// for SQLite to write pages to the file before the commit (a tiny page cache), runs SQL (which may
+// change the table of tables as well), and dies before committing.
+void crash_mid_transaction(const fs::path& file, const char* sql) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 200; ++i) {
+            const std::string insert = "INSERT OR REPLACE INTO settings VALUES('other" + std::to_string(i) +
+                                       "', 3, NULL, NULL, randomblob(900))";
+            sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
+        }
+        _exit(0);  // no commit, no rollback: as a kill
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+std::vector<fs::path> set_aside(const fs::path& dir, const std::string& companion) {
+    std::vector<fs::path> found;
+    for (const auto& item : fs::directory_iterator(dir))
+        if (item.path().filename().string().rfind(companion + ".foreign-", 0) == 0) found.push_back(item.path());
+    return found;
+}
+
+// Companion files another database left under the store's name are set aside, never applied; the
+// store's own hot journal is still rolled back (see KilledWhileFlushingLeavesTheLastWholeFlush).
+TEST_F(SettingsStoreTest, CompanionFilesOfAnotherDatabaseAreSetAsideNotApplied) {
+    auto player_store = [&](const fs::path& file, float coins, int flushes) {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file));
+        for (int i = 0; i < flushes; ++i) {
+            store.set_float("Coins", coins + float(i));
+            store.set_int("Sprinter", i);
+            ASSERT_TRUE(store.flush());
+        }
+        store.set_float("Coins", coins);
+    };
+    struct Case {
+        const char* name;
+        const char* sql;  // run in the other store's unfinished transaction
+    };
+    // Another player's store (the same table), so that only the files' own identity tells them apart.
+    const Case journals[] = {
+        {"hot journal of another store", "UPDATE settings SET float_value = 99"},
+        {"hot journal of another store, its table of tables changed", "CREATE TABLE extra(x)"},
+    };
+    for (const Case& c : journals) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / std::to_string(&c - journals);
+        fs::create_directories(folder);
+        const fs::path mine = folder / "settings.db", other = folder / "other.db";
+        player_store(mine, 4321.0f, 3);
+        player_store(other, 99.0f, 5);
+        crash_mid_transaction(other, c.sql);
+        ASSERT_TRUE(fs::exists(other.string() + "-journal"));
+        fs::copy_file(other.string() + "-journal", mine.string() + "-journal");
+
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(mine));
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_EQ(store.get_int("Sprinter"), 2);
+        EXPECT_EQ(store.size(), 2u);
+        EXPECT_TRUE(moved_aside(mine).empty());
+        EXPECT_EQ(set_aside(folder, "settings.db-journal").size(), 1u);
+        EXPECT_EQ(count_lines("STORE: " + mine.string() + "-journal does not belong to the store"), 1u);
+    }
+
+    // A write-ahead log with its shared memory, of a database that keeps one, with the same table.
+    const fs::path folder = dir_ / "wal";
+    fs::create_directories(folder);
+    const fs::path mine = folder / "settings.db", other = folder / "other.db";
+    player_store(mine, 4321.0f, 2);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE settings(key TEXT PRIMARY KEY, type INTEGER, int_value INTEGER, "
+                           "float_value REAL, text_value BLOB);"
+                           "INSERT INTO settings VALUES('Coins', 2, 0, 7, NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(other.string() + "-wal", mine.string() + "-wal");
+    fs::copy_file(other.string() + "-shm", mine.string() + "-shm");
+    sqlite3_close(db);
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(mine));
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_EQ(store.get_int("Sprinter"), 1);
+        EXPECT_EQ(set_aside(folder, "settings.db-wal").size(), 1u);
+        EXPECT_EQ(set_aside(folder, "settings.db-shm").size(), 1u);
+        EXPECT_EQ(count_lines("settings.db-wal does not belong to the store (a write-ahead log"), 1u);
+        store.set_float("Coins", 5.0f);
+        EXPECT_TRUE(store.flush());
+    }
+    SettingsStore again(log_);
+    ASSERT_TRUE(again.open(mine));
+    EXPECT_EQ(again.get_float("Coins"), 5.0f);
+}
+
+// A number kept as the other number type (Coins as an int, written by hand or by an older version)
+// is that number, with one log line for the key however often it is read, and the next write keeps
+// going from it.
+TEST_F(SettingsStoreTest, ANumberStoredAsTheOtherNumberTypeIsReadAsThatNumber) {
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file()));
+        store.set_int("Coins", 4321);
+        store.set_float("selectedItem0", 2.75f);
+    }
+    SettingsStore store(log_);
+    ASSERT_TRUE(store.open(file()));
+    for (int frame = 0; frame < 100; ++frame) {
+        EXPECT_EQ(store.get_float("Coins"), 4321.0f);
+        EXPECT_EQ(store.get_int("selectedItem0"), 2);
+    }
+    EXPECT_EQ(count_lines("STORE: 'Coins' is stored as an int (4321) and read as a float"), 1u);
+    EXPECT_EQ(count_lines("STORE: 'selectedItem0' is stored as a float (2.75) and read as an int"), 1u);
+    store.set_float("Coins", store.get_float("Coins") + 10.0f);
+    EXPECT_EQ(store.get_float("Coins"), 4331.0f);
+
+    const struct {
+        float stored;
+        int read;
+    } edges[] = {{-2.75f, -2}, {3e9f, std::numeric_limits<int>::max()}, {-3e9f, std::numeric_limits<int>::min()},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}, {-std::numeric_limits<float>::infinity(),
+                                                               std::numeric_limits<int>::min()}};
+    for (const auto& edge : edges) {
+        store.set_float("edge", edge.stored);
+        EXPECT_EQ(store.get_int("edge"), edge.read) << edge.stored;
+    }
 }
 
 TEST_F(SettingsStoreTest, UnreadableRowsAreSkippedAndLeftInTheFile) {

@@ -59,13 +59,12 @@ inline const std::vector<std::pair<std::string, Stored::Type>>& game_keys() {
 }
 
 inline Stored read_key(const SettingsStore& store, const std::string& key) {
-    if (!store.has(key)) return {};
-    // A key holds one type; the reads of the other two give their absent values.
-    if (store.get_int(key) != 0) return Stored::of(store.get_int(key));
-    if (!store.get_text(key).empty()) return Stored::of(store.get_text(key));
-    const float f = store.get_float(key);
-    if (std::bit_cast<std::uint32_t>(f) != 0) return Stored::of(f);
-    return {Stored::Type::absent, 0, 0, "(zero of some type)"};
+    using ValueType = SettingsStore::ValueType;
+    const auto type = store.type_of(key);
+    if (!type) return {};
+    if (*type == ValueType::int32) return Stored::of(store.get_int(key));
+    if (*type == ValueType::float32) return Stored::of(store.get_float(key));
+    return Stored::of(store.get_text(key));
 }
 
 inline Snapshot snapshot(const SettingsStore& store) {

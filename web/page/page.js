@@ -86,7 +86,24 @@
     return args;
   }
 
+  // One game per site, as one per data folder on the desktop: two tabs would each save their own
+  // progress over the other's. The tab with the game holds a lock for as long as it is open (the
+  // browser lets go of it when the tab closes or crashes); a later tab says so and goes no further.
+  function claimTheGame() {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise(function (resolve) {
+      navigator.locks.request('roadmere-game', { ifAvailable: true }, function (lock) {
+        resolve(lock !== null);
+        return lock ? new Promise(function () {}) : undefined;
+      }).catch(function () { resolve(true); });
+    });
+  }
+
   async function start() {
+    if (!(await claimTheGame())) {
+      fail('Roadmere is already running in another tab of this site. Play on there, or close it and reload this page.');
+      return;
+    }
     let sizes;
     try {
       const r = await fetch('files.json', { cache: 'no-store' });

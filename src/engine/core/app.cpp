@@ -1,6 +1,7 @@
 #include "engine/core/app.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/engine_types.h"
 #include "engine/scene/catalogue.h"
@@ -26,14 +27,36 @@ App::App(AppOptions options, RegisterTypes register_types)
 
 App::~App() { shutdown(); }
 
-bool App::start(std::string& error) {
+bool App::claim_data_folder(std::string& error) {
+    if (folder_lock_.held()) return true;
     std::error_code ec;
     fs::create_directories(options_.data_dir, ec);
     if (ec) {
         error = "cannot create the data folder " + options_.data_dir.string() + ": " + ec.message();
         return false;
     }
+    std::string why;
+    switch (folder_lock_.acquire(options_.data_dir, why)) {
+        case DataFolderLock::Result::held: return true;
+        case DataFolderLock::Result::in_use: error = why; return false;
+        case DataFolderLock::Result::failed:
+            // A folder that may not be written cannot be locked either; the store finds out and
+            // tells the player that nothing is saved, so nothing can be lost to a second game.
+            folder_lock_warning_ = "APP: the data folder cannot be locked for this game (" + why + ")";
+            return true;
+    }
+    return true;
+}
+
+bool App::start(std::string& error) {
+    // Refused before anything is touched: the game would play on and never save a thing.
+    if (std::string why = SettingsStore::why_path_unusable(options_.data_dir / "settings.db"); !why.empty()) {
+        error = "the data folder " + options_.data_dir.string() + " cannot hold the settings store: " + why;
+        return false;
+    }
+    if (!claim_data_folder(error)) return false;
     log_.open_file(options_.data_dir / "roadmere.log");
+    if (!folder_lock_warning_.empty()) log_.warning(std::exchange(folder_lock_warning_, {}));
 
     if (!types_) {
         types_ = std::make_unique<TypeRegistry>();

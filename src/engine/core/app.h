@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/data_folder_lock.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -33,6 +34,11 @@ public:
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
+
+    // Takes the data folder for this game (creating it if needed): false with a line for the
+    // player when another running game has it. start() does this itself; call it earlier to know
+    // before anything else is set up. The folder stays taken until the App is destroyed.
+    bool claim_data_folder(std::string& error);
 
     // Opens the store, reads the build list, makes the World and loads the first scene. False with
     // a one-line reason when the game cannot start (no build list, a start scene that fails to load).
@@ -66,6 +72,8 @@ public:
 private:
     void teardown(bool flush);
 
+    DataFolderLock folder_lock_;  // first in, last out: held until everything else has closed
+    std::string folder_lock_warning_;
     AppOptions options_;
     RegisterTypes register_types_;
     Log log_;

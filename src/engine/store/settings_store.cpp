@@ -1,16 +1,23 @@
 #include "engine/store/settings_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
+#include "engine/store/companions.h"
 
 namespace rm {
 namespace fs = std::filesystem;
@@ -78,6 +85,19 @@ bool is_damage(int rc) {
         default:
             return true;
     }
+}
+
+bool is_busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Why this process may not write PATH (a file or a folder), or empty if it may. Asked with the
+// process's own rights, the ones a write would be done with.
+std::string why_not_writable(const fs::path& path) {
+    const fs::path& asked = path.empty() ? fs::path(".") : path;
+    if (faccessat(AT_FDCWD, asked.c_str(), W_OK, AT_EACCESS) == 0) return {};
+    int error = errno;
+    if (error == EACCES || error == EPERM) return "permissions";
+    if (error == EROFS) return "a read-only file system";
+    return {};  // anything else is for the write itself to find and report
 }
 
 bool equal_no_case(std::string_view a, std::string_view b) {
@@ -184,13 +204,43 @@ const SettingsStore::Entry* SettingsStore::find(std::string_view key, ValueType 
 }
 
 int SettingsStore::get_int(std::string_view key) const {
-    const Entry* entry = find(key, ValueType::int32);
-    return entry ? entry->int_value : 0;
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return 0;
+    const Entry& entry = it->second;
+    if (entry.type == ValueType::int32) return entry.int_value;
+    if (entry.type != ValueType::float32) return 0;
+    note_other_number(*it, "an int");
+    const float f = entry.float_value;
+    if (std::isnan(f)) return 0;
+    if (f <= float(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
+    return static_cast<int>(f);
 }
 
 float SettingsStore::get_float(std::string_view key) const {
-    const Entry* entry = find(key, ValueType::float32);
-    return entry ? entry->float_value : 0.0f;
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return 0.0f;
+    const Entry& entry = it->second;
+    if (entry.type == ValueType::float32) return entry.float_value;
+    if (entry.type != ValueType::int32) return 0.0f;
+    note_other_number(*it, "a float");
+    return static_cast<float>(entry.int_value);
+}
+
+// Once per key: a value read every frame would otherwise fill the log.
+void SettingsStore::note_other_number(const Node& node, const char* read_as) const {
+    if (node.second.read_as_other_number) return;
+    node.second.read_as_other_number = true;
+    const bool is_int = node.second.type == ValueType::int32;
+    log_.info("STORE: '" + node.first + "' is stored as " + (is_int ? "an int" : "a float") + " (" +
+              (is_int ? std::to_string(node.second.int_value) : format_seconds(node.second.float_value)) +
+              ") and read as " + read_as + "; the number is kept");
+}
+
+std::optional<SettingsStore::ValueType> SettingsStore::type_of(std::string_view key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second.type;
 }
 
 const std::string& SettingsStore::get_text(std::string_view key) const {
@@ -213,6 +263,7 @@ SettingsStore::Node& SettingsStore::slot_for_write(std::string_view key, ValueTy
     } else if (it->second.type != type) {
         Entry& entry = it->second;
         entry.type = type;
+        entry.read_as_other_number = false;
         entry.int_value = 0;
         entry.float_value = 0.0f;
         if (type != ValueType::text) entry.text = std::string();  // give a long text's memory back
@@ -285,7 +336,7 @@ double SettingsStore::retry_delay_s() const {
 
 void SettingsStore::tick(double now_s) {
     now_s_ = now_s;
-    if (!dirty() || path_.empty()) return;
+    if (!dirty() || path_.empty() || !saving()) return;
     if (!dirty_since_s_) dirty_since_s_ = now_s;  // changed before the first tick
     double wait_s = failed_flushes_ == 0 ? flush_interval_s_ : retry_delay_s();
     if (now_s - *dirty_since_s_ >= wait_s) flush();
@@ -293,12 +344,12 @@ void SettingsStore::tick(double now_s) {
 
 bool SettingsStore::flush() {
     if (!dirty()) return true;
-    if (path_.empty()) return false;
+    if (path_.empty() || !saving()) return false;
     std::string error;
     if (!db_) {
         // The last try failed (or open did) and the connection was dropped: the file may be a
         // different one now, so everything in memory is written, not only the changes.
-        if (!connect(nullptr, error)) {
+        if (connect(nullptr, error) != OpenResult::ok) {
             note_flush_failure(error);
             return false;
         }
@@ -314,6 +365,7 @@ bool SettingsStore::flush() {
     dirty_nodes_.clear();
     bool cleared = delete_pending_;
     delete_pending_ = false;
+    if (failed_flushes_ > 0) problems_.push_back({Trouble::saved_again, "saved to " + path_.string()});
     failed_flushes_ = 0;
     dirty_since_s_.reset();
     log_.debug("STORE: flushed " + count_of(written, "key") +
@@ -387,7 +439,7 @@ bool SettingsStore::write_pending(std::string& error) {
 }
 
 void SettingsStore::note_flush_failure(const std::string& error) {
-    ++failed_flushes_;
+    if (++failed_flushes_ == 1) problems_.push_back({Trouble::not_saved, error});
     // The next try counts from this one; without a tick yet, the next tick starts the wait.
     dirty_since_s_ = now_s_;
     // Reconnecting on the next try copes with a file that was deleted, moved or replaced under us.
@@ -400,6 +452,16 @@ void SettingsStore::note_flush_failure(const std::string& error) {
 
 // ---- opening and checking the file ----
 
+std::string SettingsStore::why_path_unusable(const fs::path& file) {
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (ec) full = file;
+    const std::size_t bytes = full.string().size();
+    if (bytes <= kMaxPathBytes) return {};
+    return "its path is " + std::to_string(bytes) + " bytes long, and the settings store's file may have at most " +
+           std::to_string(kMaxPathBytes) + " (" + full.string() + ")";
+}
+
 bool SettingsStore::open(const fs::path& file) {
     if (db_) {
         flush();  // a failure is logged; its changes carry over to the new file below
@@ -411,11 +473,26 @@ bool SettingsStore::open(const fs::path& file) {
     path_ = file;
     failed_flushes_ = 0;
     skipped_rows_ = 0;
+    not_saving_reason_.clear();
+
+    // Every flush would fail with SQLite's "unable to open database file"; said once, here.
+    if (std::string why = why_path_unusable(path_); !why.empty()) {
+        stop_saving(Trouble::unreadable, "cannot use " + path_.string() + ": " + why);
+        return false;
+    }
 
     // After a pending delete all, the file's rows are about to go: there is nothing to read.
     std::vector<Row> rows;
     std::string error;
-    if (!connect(delete_pending_ ? nullptr : &rows, error)) {
+    OpenResult result = connect_patiently(delete_pending_ ? nullptr : &rows, error);
+    if (result != OpenResult::ok) {
+        if (path_exists(path_)) {
+            // The file holds the player's progress and could not be read: the fresh values in
+            // memory must never take its place.
+            stop_saving(result == OpenResult::busy ? Trouble::locked : Trouble::unreadable,
+                        "cannot read " + path_.string() + ": " + error);
+            return false;
+        }
         log_.error("STORE: cannot use " + path_.string() + ": " + error +
                    "; settings are kept in memory only for now");
         return false;
@@ -426,25 +503,61 @@ bool SettingsStore::open(const fs::path& file) {
         log_.warning("STORE: skipped " + count_of(skipped_rows_, "unreadable row") + " in " +
                      path_.string() + "; they stay in the file");
     log_.info("STORE: opened " + path_.string() + " with " + count_of(entries_.size(), "key"));
+    if (!read_only_reason_.empty()) {
+        close_connection();
+        stop_saving(Trouble::read_only, path_.string() + " may only be read (" + read_only_reason_ +
+                                            ")");
+    }
     return true;
 }
 
-bool SettingsStore::connect(std::vector<Row>* rows, std::string& error) {
+void SettingsStore::stop_saving(Trouble trouble, std::string reason) {
+    log_.error("STORE: " + reason + "; playing on with " + count_of(entries_.size(), "key") +
+               " and saving nothing this run, so that the file is never written over");
+    not_saving_reason_ = reason;
+    problems_.push_back({trouble, std::move(reason)});
+}
+
+// Another program (or a second game) may hold the file for a moment: try again, waiting longer
+// each time, until the patience is used up.
+SettingsStore::OpenResult SettingsStore::connect_patiently(std::vector<Row>* rows,
+                                                           std::string& error) {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const auto give_up = started + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(open_patience_s_));
+    auto pause = std::chrono::milliseconds(50);
+    for (int tries = 1;; ++tries) {
+        if (rows) rows->clear();
+        skipped_rows_ = 0;
+        read_only_reason_.clear();
+        OpenResult result = connect(rows, error);
+        if (result != OpenResult::busy) return result;
+        const auto now = Clock::now();
+        if (now >= give_up) {
+            error += " (still after " + count_of(std::size_t(tries), "try") + " in " +
+                     format_seconds(std::chrono::duration<double>(now - started).count()) + " s)";
+            return result;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, give_up - now));
+        pause *= 2;
+    }
+}
+
+SettingsStore::OpenResult SettingsStore::connect(std::vector<Row>* rows, std::string& error) {
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+    set_aside_foreign_companions();
     std::string reason;
     OpenResult result = try_open(rows, reason);
     if (result == OpenResult::bad_file) {
-        if (!move_aside(reason, error)) return false;
+        if (!move_aside(reason, error)) return OpenResult::unavailable;
         if (rows) rows->clear();
         skipped_rows_ = 0;
         result = try_open(rows, reason);
     }
-    if (result != OpenResult::ok) {
-        error = reason;
-        return false;
-    }
-    return true;
+    if (result != OpenResult::ok) error = reason;
+    return result;
 }
 
 SettingsStore::OpenResult SettingsStore::try_open(std::vector<Row>* rows, std::string& reason) {
@@ -463,18 +576,32 @@ SettingsStore::OpenResult SettingsStore::try_open(std::vector<Row>* rows, std::s
     };
     if (rc != SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        // A file the system will not let us read is the player's all the same (left by a run as
+        // another user): not damage, never moved.
+        if (path_exists(path_) && faccessat(AT_FDCWD, path_.c_str(), R_OK, AT_EACCESS) != 0 &&
+            (errno == EACCES || errno == EPERM))
+            return fail(OpenResult::unavailable, "the file's permissions do not allow reading it");
         // A file that exists but cannot be opened is unusable; a missing one in an unreachable
         // folder is not the file's fault and there is nothing to move.
         return fail(path_exists(path_) ? OpenResult::bad_file : OpenResult::unavailable, why);
     }
-    if (sqlite3_db_readonly(db_, "main") == 1)
-        return fail(OpenResult::bad_file, "the file cannot be written");
+    // A file the system will not let us write is still the player's: read it, never move it.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        read_only_reason_ = why_not_writable(path_);
+        if (read_only_reason_.empty()) return fail(OpenResult::bad_file, "the file cannot be written");
+        read_only_reason_ = "the file's " + read_only_reason_;
+    } else if (std::string why = why_not_writable(path_.parent_path()); !why.empty()) {
+        // Each flush makes its journal beside the file: in a folder that may not be written, none
+        // would ever work.
+        read_only_reason_ = "its folder's " + why;
+    }
     sqlite3_busy_timeout(db_, 100);
     sqlite3_extended_result_codes(db_, 1);
 
     OpenResult result = check_schema(reason);
     if (result == OpenResult::ok && rows) result = read_rows(*rows, reason);
     if (result != OpenResult::ok) return fail(result, reason);
+    if (!read_only_reason_.empty()) return OpenResult::ok;  // read, and never to be written
     // Asked again now that the file has been read: a file whose header says it may only be read
     // (written by a newer file format) is known as such only from then on. Kept, it would fail
     // every flush, and nothing would be saved again.
@@ -501,7 +628,8 @@ SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     };
     auto error_result = [](int rc) {
-        return is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
+        return is_busy(rc) ? OpenResult::busy
+                           : is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
     };
 
     // The full check, not quick_check: that one leaves out whether the key index matches the rows,
@@ -522,9 +650,9 @@ SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
         return error_result(rc);
     if (objects.empty()) {
         // A new (or empty) file: make it a store.
-        if (sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (int rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
             reason = std::string("cannot create the settings table: ") + sqlite3_errmsg(db_);
-            return OpenResult::unavailable;
+            return is_busy(rc) ? OpenResult::busy : OpenResult::unavailable;
         }
     } else {
         if (objects.size() != 1 || objects[0][0] != "table" || objects[0][1] != "settings") {
@@ -553,6 +681,9 @@ SettingsStore::OpenResult SettingsStore::check_schema(std::string& reason) {
     // file nobody will read again. FULL sync keeps the last flush through a power cut as well.
     sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // No page reaches the file before the flush commits: a journal of the store's own without the
+    // first page then records the file as it still is, which is how it is told from a foreign one.
+    sqlite3_exec(db_, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
     return OpenResult::ok;
 }
 
@@ -576,7 +707,8 @@ SettingsStore::OpenResult SettingsStore::read_rows(std::vector<Row>& rows, std::
     OpenResult result = OpenResult::ok;
     if (rc != SQLITE_DONE) {
         reason = std::string("cannot read: ") + sqlite3_errmsg(db_);
-        result = is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
+        result = is_busy(rc) ? OpenResult::busy
+                             : is_damage(rc) ? OpenResult::bad_file : OpenResult::unavailable;
     }
     sqlite3_finalize(select);
     return result;
@@ -629,7 +761,25 @@ bool SettingsStore::move_aside(const std::string& reason, std::string& error) {
     }
     log_.warning("STORE: " + path_.string() + " is not a usable settings store (" + reason +
                  "); moved it to " + target.string() + " and starting with an empty store");
+    problems_.push_back({Trouble::moved_aside, reason + "; moved to " + target.string()});
     return true;
+}
+
+// Before SQLite sees them: opening the file would apply them.
+void SettingsStore::set_aside_foreign_companions() {
+    for (const ForeignCompanion& foreign : foreign_companions(path_)) {
+        std::string base = foreign.file.string() + ".foreign-" + timestamp_now();
+        fs::path target = base;
+        for (int n = 2; path_exists(target) && n < 10000; ++n) target = base + "-" + std::to_string(n);
+        std::error_code ec;
+        fs::rename(foreign.file, target, ec);
+        if (ec)
+            log_.error("STORE: " + foreign.file.string() + " does not belong to the store (" + foreign.why +
+                       ") and cannot be set aside: " + ec.message());
+        else
+            log_.warning("STORE: " + foreign.file.string() + " does not belong to the store (" + foreign.why +
+                         "); set it aside as " + target.string() + ", not applied");
+    }
 }
 
 void SettingsStore::close_connection() {

@@ -7,15 +7,24 @@
 // change, and the app flushes on pause and quit. A flush is one transaction, so a crash at any
 // moment leaves the file holding the state before or after the last flush, never a mix.
 //
-// Types: each key holds exactly one type, the type of its last write. A read with another type
-// than the one stored gives that type's absent value (0, 0.0f or the empty text), exactly as if the
-// key were absent; nothing is converted. has() is true whatever the type. Writing a key with
-// another type replaces its value and its type.
+// Types: each key holds exactly one type, the type of its last write. The two number types read as
+// each other: an int read as a float is that number, a float read as an int is that number cut
+// towards zero (and held to the int range, NaN as 0), with one log line for the key, so that a
+// value an older version or a hand kept as the other type is not lost. A text read as a number,
+// or a number as a text, gives that type's absent value (0, 0.0f or the empty text), exactly as
+// if the key were absent. has() is true whatever the type. Writing a key with another type
+// replaces its value and its type.
 //
 // Bad files: a store file that cannot be opened or is not a settings store is renamed to
 // "<file>.corrupt-<YYYYmmdd-HHMMSS>[-N]" (with its journal, if any) and the store starts empty
 // on a fresh file; nothing is ever deleted. Rows with unreadable values are skipped and left in
 // the file.
+//
+// Files it may not use: a file that another program holds locked is waited for (a few seconds, see
+// set_open_patience); one still locked, or one that may only be read (its or its folder's
+// permissions), is never written over: the store plays on with what it could read and saves
+// nothing this run (saving() is false). Every such trouble is kept for take_problems(), so that
+// the game can tell the player.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -46,13 +56,17 @@ public:
     // everything in memory and tick() keeps trying to reach the file.
     bool open(const std::filesystem::path& file);
 
-    // Reads: an absent key, or a key stored with another type, reads as 0 / 0.0f / empty text.
+    // Reads: an absent key reads as 0 / 0.0f / empty text, and so does a text read as a number or
+    // a number as a text; a number of the other type is converted (see the top of this file).
     int get_int(std::string_view key) const;
     float get_float(std::string_view key) const;
     // The reference stays valid until the key is written again or delete_all() runs.
     const std::string& get_text(std::string_view key) const;
     bool has(std::string_view key) const;  // true for any type
+    // How KEY is stored, or nothing when it is absent.
     std::size_t size() const { return entries_.size(); }
+    enum class ValueType : std::uint8_t;
+    std::optional<ValueType> type_of(std::string_view key) const;
 
     // Writes: memory only. Writing an existing key with its own type does not allocate (for texts:
     // while the new text fits the old one's capacity). Writing the value a key already holds
@@ -79,6 +93,36 @@ public:
     double flush_interval_s() const { return flush_interval_s_; }
     const std::filesystem::path& path() const { return path_; }
 
+    // How long open() keeps trying a file another program holds locked; default 3 s.
+    void set_open_patience(double seconds) { open_patience_s_ = seconds > 0.0 ? seconds : 0.0; }
+    // False when this run saves nothing: the file could not be read (locked) or may not be
+    // written (permissions). not_saving_reason() says which, for the log and the player.
+    bool saving() const { return not_saving_reason_.empty(); }
+    const std::string& not_saving_reason() const { return not_saving_reason_; }
+
+    // What the player should hear of: the store's file could not be read or written.
+    enum class Trouble : std::uint8_t {
+        locked,       // held by another program when the game started: nothing is saved
+        unreadable,   // there but could not be read (an I/O fault): nothing is saved
+        read_only,    // may only be read: played with, nothing is saved
+        not_saved,    // a flush failed (disk full, folder gone): changes kept, tried again
+        saved_again,  // the first flush that worked after not_saved
+        moved_aside,  // damaged or foreign: set aside, the store starts empty
+    };
+    struct Problem {
+        Trouble trouble;
+        std::string reason;  // in the log's words
+    };
+    // The troubles met since the last call, oldest first; each is given out once.
+    std::vector<Problem> take_problems() { return std::exchange(problems_, {}); }
+
+    // The longest path (absolute, symbolic links followed) the store's file may have: SQLite keeps
+    // the file's and its journal's full names in buffers of a fixed size. A longer one is refused
+    // at open with a line saying so.
+    static constexpr std::size_t kMaxPathBytes = 504;
+    // Why FILE cannot be the store's file, or empty if it can (only its length is judged).
+    static std::string why_path_unusable(const std::filesystem::path& file);
+
     static constexpr double kMinRetryDelayS = 1.0;
     static constexpr double kMaxRetryDelayS = 60.0;
 
@@ -96,6 +140,7 @@ private:
     struct Entry {
         ValueType type = ValueType::int32;
         bool dirty = false;  // changed since the last successful flush; then in dirty_nodes_
+        mutable bool read_as_other_number = false;  // the log has said so once
         std::int32_t int_value = 0;
         float float_value = 0.0f;
         std::string text;
@@ -107,18 +152,22 @@ private:
         std::string key;
         Entry entry;
     };
-    enum class OpenResult { ok, bad_file, unavailable };
+    enum class OpenResult { ok, bad_file, unavailable, busy };
 
     const Entry* find(std::string_view key, ValueType type) const;
+    void note_other_number(const Node& node, const char* read_as) const;
     Node& slot_for_write(std::string_view key, ValueType type, bool& changed);
     void mark_dirty(Node& node);
 
-    bool connect(std::vector<Row>* rows, std::string& error);
+    OpenResult connect(std::vector<Row>* rows, std::string& error);
+    OpenResult connect_patiently(std::vector<Row>* rows, std::string& error);
+    void stop_saving(Trouble trouble, std::string reason);
     OpenResult try_open(std::vector<Row>* rows, std::string& reason);
     OpenResult check_schema(std::string& reason);
     OpenResult read_rows(std::vector<Row>& rows, std::string& reason);
     bool prepare_statements(std::string& reason);
     bool move_aside(const std::string& reason, std::string& error);
+    void set_aside_foreign_companions();
     void close_connection();
     bool write_pending(std::string& error);
     bool step(sqlite3_stmt* statement, const char* what, std::string& error);
@@ -140,6 +189,10 @@ private:
     std::optional<double> dirty_since_s_;  // when the store became dirty, or the last failed try
     int failed_flushes_ = 0;               // failures in a row
     std::size_t skipped_rows_ = 0;         // unreadable rows met while opening
+    double open_patience_s_ = 3.0;
+    std::string not_saving_reason_;        // empty while the store saves
+    std::string read_only_reason_;         // set by try_open for a file it may only read
+    std::vector<Problem> problems_;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

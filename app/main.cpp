@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,8 +96,26 @@ struct Options {
 
 bool whole_number(const std::string& v, long long min, long long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(v.c_str(), &end, 10);
-    return !v.empty() && end && !*end && out >= min;
+    // Past the range strtoll gives its largest number: --frames would run for ever.
+    return !v.empty() && end && !*end && errno != ERANGE && out >= min;
+}
+
+// What the options ask for together, and values no option takes. An empty folder name would
+// quietly mean the current folder or, for --data-dir, the player's own data folder.
+bool options_agree(const Options& o, const std::vector<std::string>& args, std::string& error) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i].rfind("--", 0) == 0 && args[i] != "--help" && args[i + 1].empty()) {
+            error = args[i] + " needs a value that is not empty";
+            return false;
+        }
+    if (!o.screenshot.empty() && (o.headless || o.demo || (!o.scenario.empty() && !o.window))) {
+        error = "--screenshot saves a drawn frame and needs the window: leave out --headless and --demo "
+                "(or add --window to a --scenario run)";
+        return false;
+    }
+    return true;
 }
 
 bool parse_args(int argc, char** argv, Options& o, std::string& error) {
@@ -114,7 +134,8 @@ bool parse_args(int argc, char** argv, Options& o, std::string& error) {
             std::string v;
             if (!value(v)) return false;
             if (!whole_number(v, min, out)) {
-                error = a[i - 1] + " needs a whole number of " + std::to_string(min) + " or more";
+                error = a[i - 1] + " needs a whole number from " + std::to_string(min) + " to " +
+                        std::to_string(LLONG_MAX);
                 return false;
             }
             return true;
@@ -169,7 +190,7 @@ bool parse_args(int argc, char** argv, Options& o, std::string& error) {
         error = "--headless and --window exclude each other";
         return false;
     }
-    return true;
+    return options_agree(o, a, error);
 }
 
 

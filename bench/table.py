@@ -16,6 +16,8 @@ KNOWN = OrderedDict([
     ("BM_StoreSetTextExisting", ("settings store: set text, existing key", "", None)),
     ("BM_StoreFlush20Keys", ("settings store: flush of 20 changed keys", "", None)),
     ("BM_LoadLargestScene", ("load of the largest scene file", "", None)),
+    ("BM_LoadSiblings", ("loader: N objects side by side, each with a child and a reference", "linear in N", "siblings")),
+    ("BM_LoadTemplateTree", ("loader: a tree of template instances N levels deep", "linear in objects", "levels")),
     ("BM_HubFrameHeadless", ("one headless frame of the hub", "", None)),
     ("BM_GarageFrameRefresh", ("garage: per-frame refresh", "under 50 µs at 1,000 cars", "cars")),
     ("BM_DriveLogic", ("driving scene frame: game logic", "logic + physics under 1 ms, heaviest scene", "scene")),
@@ -47,6 +49,7 @@ GROWS = {
     "BM_StoreFlush20Keys": "with the changed keys; the disk sync dominates",
     "BM_LoadLargestScene": "with the scene's objects",
     "BM_HubFrameHeadless": "with the hub's widgets",
+    "BM_LoadTemplateTree": "linear in objects (×4 a level): ns_per_object stays flat",
     "BM_DriveLogic": "with the scene's components; see coins and traffic below",
     "BM_DrivePhysics": "with the scene's bodies; see coins and traffic below",
     "BM_Window_FirstHubFrame": "mostly the window and GL set-up",
@@ -114,7 +117,7 @@ def main(path):
     for base in order:
         what, target, argname = KNOWN.get(base, (base, "", None))
         rows = [(a, seconds(b), b) for a, b in families[base]]
-        grows = growth(rows) if argname in ("cars", "coins") else GROWS.get(base, "")
+        grows = growth(rows) if argname in ("cars", "coins", "siblings") else GROWS.get(base, "")
         for a, s, b in rows:
             label = what
             if argname == "scene":

@@ -7,7 +7,8 @@
 #            root or user namespaces, else it is left out with a note)
 #   fuzz     libFuzzer with the address and undefined-behaviour sanitizers on the scene and template
 #            loader, the scenario reader and the store file, 10 million runs each, from the corpora
-#            in fuzz/corpus
+#            in fuzz/corpus; and the loader once on inputs far past its limits (deep nesting, a
+#            huge template tree)
 #   soak     10,000 scene loads and a million headless frames under the address and leak
 #            sanitizers, with the live heap after every round of the build list
 #   install  cmake --install into a temporary prefix; the installed game, moved elsewhere, plays
@@ -33,7 +34,7 @@ for arg in "$@"; do
     --quick) KILLS=100 FUZZ_RUNS=100000 SOAK_LOADS=1000 SOAK_FRAMES=20000 ;;
     --update-corpus) UPDATE_CORPUS=1 ;;
     kills|disk|fuzz|soak|install) checks+=("$arg") ;;
-    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     *) echo "reliability: unknown argument '$arg' (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -77,12 +78,22 @@ workers_for() {
   done
   echo 1
 }
+# The longest input each target is given. The loader's must reach past its nesting and object
+# limits (a few kilobytes of "children" nest past 64 levels; a 4 KB cap once hid a stack overflow
+# at 20,000 levels), the scenario reader's a long file.
+max_len_for() {
+  case $1 in
+    scene) echo 1048576 ;;
+    scenario) echo 65536 ;;
+    *) echo 4096 ;;
+  esac
+}
 start_fuzzing() {
   cmake -S fuzz -B "$B/reliability-fuzz" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
   cmake --build "$B/reliability-fuzz" -j"$JOBS" >/dev/null
   for t in scene scenario store; do
-    local max_len=4096
-    [[ $t == scenario ]] && max_len=1024
+    local max_len
+    max_len=$(max_len_for $t)
     local dir="$B/reliability-fuzz/run-$t"
     local n share w
     n=$(workers_for $t)
@@ -125,14 +136,39 @@ finish_fuzzing() {
     if [[ $UPDATE_CORPUS -eq 1 ]]; then
       local merged="$dir/merged"
       rm -rf "$merged" && mkdir -p "$merged"
-      ( cd "$B/reliability-fuzz" && ./fuzz_$t -merge=1 -max_len=4096 "$merged" "$ROOT/fuzz/corpus/$t" "$dir/corpus" >/dev/null 2>&1 )
+      ( cd "$B/reliability-fuzz" && ./fuzz_$t -merge=1 -max_len="$(max_len_for $t)" "$merged" "$ROOT/fuzz/corpus/$t" "$dir/corpus" >/dev/null 2>&1 )
       rm -f "fuzz/corpus/$t"/* && cp "$merged"/* "fuzz/corpus/$t"/
       note "fuzz $t: fuzz/corpus/$t now holds $(ls "fuzz/corpus/$t" | wc -l) files"
     fi
   done
 }
 
-wants fuzz && start_fuzzing
+# Inputs far past the loader's limits, each run once through the sanitized loader: each must end
+# as a load error in moments, not in a stack overflow or minutes and gigabytes of work.
+big_inputs() {
+  local dir="$B/reliability-fuzz/big" t0
+  rm -rf "$dir" && mkdir -p "$dir/inputs"
+  python3 - "$dir/inputs" <<'PY'
+import sys
+d = sys.argv[1] + "/"
+n = 100000
+open(d + "nesting_100000_levels", "w").write('{"objects": [' + '{"children": [' * n + "{}" + "]}" * n + "]}")
+open(d + "siblings_300000", "w").write('{"objects": [' + ", ".join('{"name": "o%d"}' % i for i in range(300000)) + "]}")
+# Sixty of sixty of sixty of sixty: a template tree of 13 million objects in a few kilobytes.
+fan = lambda t: '{"name": "T", "children": [' + ", ".join('{"name": "c%d", "template": "%s"}' % (i, t) for i in range(60)) + "]}"
+leaf = '{"name": "L", "children": [' + ", ".join('{"name": "c%d"}' % i for i in range(60)) + "]}"
+scene = '{"objects": [' + ", ".join('{"name": "r%d", "template": "a"}' % i for i in range(60)) + "]}"
+open(d + "template_tree_13_million", "w").write(scene + "\0" + fan("b") + "\0" + leaf)
+PY
+  t0=$(date +%s)
+  if ( cd "$B/reliability-fuzz" && ./fuzz_scene -rss_limit_mb=2048 -timeout=60 "$dir"/inputs/* ) > "$dir/log" 2>&1; then
+    note "fuzz scene: big inputs (100,000 levels of children, 300,000 siblings, a template tree of 13 million objects) refused as load errors in $(( $(date +%s) - t0 )) s"
+  else
+    fail "fuzz scene: a big input crashed or ran out of time or memory, see $dir/log"
+  fi
+}
+
+wants fuzz && start_fuzzing && big_inputs
 
 # ---- kills, disk, install (release build) ---------------------------------------------------
 if wants kills || wants disk || wants install; then build_release; fi

@@ -144,13 +144,26 @@ TEST_F(BindingsTest, AssignKeepsGoodWishesAndPutsTheRestOnTheirDefaults) {
         EXPECT_EQ(b.key(e.action, BindDevice::keyboard), e.key) << e.action;
         EXPECT_EQ(refused[at(e.action)], e.refused) << e.action;
     }
-    // A default another action asked for is lost rather than doubled.
+    // A wish for the default of an action that stays on it is refused: nobody is left without a key.
     wanted.fill("");
     wanted[at("brake")] = "w";
-    b.assign(BindDevice::keyboard, wanted);
-    EXPECT_EQ(b.key("brake", BindDevice::keyboard), "w");
-    EXPECT_EQ(b.key("throttle", BindDevice::keyboard), "none");
+    const auto taken = b.assign(BindDevice::keyboard, wanted);
+    EXPECT_TRUE(taken[at("brake")]);
+    EXPECT_EQ(b.key("brake", BindDevice::keyboard), "s");
+    EXPECT_EQ(b.key("throttle", BindDevice::keyboard), "w");
     EXPECT_EQ(b.key("throttle", BindDevice::gamepad), "pad_dpad_up") << "the pad is untouched";
+    // Nor when the other action's own wish cannot be pressed and it falls back to that default.
+    wanted[at("throttle")] = "banana";
+    const auto both = b.assign(BindDevice::keyboard, wanted);
+    EXPECT_TRUE(both[at("brake")] && both[at("throttle")]);
+    EXPECT_EQ(b.key("throttle", BindDevice::keyboard), "w");
+    EXPECT_EQ(b.key("brake", BindDevice::keyboard), "s");
+    // Two actions that swapped keys, both stored, keep the swap.
+    wanted[at("throttle")] = "s";
+    const auto swapped = b.assign(BindDevice::keyboard, wanted);
+    EXPECT_FALSE(swapped[at("brake")] || swapped[at("throttle")]);
+    EXPECT_EQ(b.key("throttle", BindDevice::keyboard), "s");
+    EXPECT_EQ(b.key("brake", BindDevice::keyboard), "w");
 }
 
 TEST(BindingNames, HowKeysAreWrittenOnButtons) {

@@ -128,6 +128,67 @@ TEST_F(LocalNotificationsTest, DamagedListIsKeptAsideAndTheAppStartsWithNonePend
     EXPECT_EQ(send(*r, 1, "next"), 10);
 }
 
+// A pending entry of the file as the plug-in writes it.
+std::string entry(long long id, const std::string& title = "t", double due_s = 4e9) {
+    return R"({"id": )" + std::to_string(id) + R"(, "title": ")" + title + R"(", "message": "m", "small_icon": "bell",
+        "small_icon_color": [1, 1, 1, 1], "large_icon": "roadmere", "scheduled_at_s": 0, "due_s": )" +
+           std::to_string(due_s) + "}";
+}
+
+TEST_F(LocalNotificationsTest, AHeapDueAtOnceShowsOnlyTheMostRecentFew) {
+    // Three thousand reminders left behind, every one of them due by now.
+    std::string list;
+    for (int i = 0; i < 3000; ++i) list += (i ? ", " : "") + entry(i + 1, "r" + std::to_string(i), 1e9 + i);
+    std::ofstream(file()) << R"({"last_id": 3000, "pending": [)" + list + "]}";
+    auto p = start();
+    const std::size_t most = LocalNotifications::kMostShownAtOnce;
+    ASSERT_EQ(sink->shown.size(), most);
+    for (std::size_t i = 0; i < most; ++i)
+        EXPECT_EQ(sink->shown[i].title, "r" + std::to_string(3000 - most + i)) << "the latest, oldest of them first";
+    EXPECT_TRUE(p->pending().empty()) << "the rest is not kept for later either";
+    EXPECT_GE(log.find_since(0, "NOTIFY: 2997 older due notification(s) left out"), 0);
+    // A few due together are all shown, as before.
+    sink->shown.clear();
+    send(*p, 1, "a");
+    send(*p, 2, "b");
+    clock->advance(5);
+    p->deliver_due();
+    EXPECT_EQ(sink->shown.size(), 2u);
+}
+
+TEST_F(LocalNotificationsTest, ALongTextIsCutInTheLogButDeliveredWhole) {
+    auto p = start();
+    const std::string huge(4u << 20, 'm');
+    p->send_with_app_icon(1, std::string(5000, 't'), huge, Color{1, 1, 1, 1}, SmallIcon::bell);
+    clock->advance(1);
+    p->deliver_due();
+    ASSERT_EQ(sink->shown.size(), 1u);
+    EXPECT_EQ(sink->shown[0].message.size(), huge.size());
+    for (const std::string& line : log.lines()) EXPECT_LT(line.size(), 1000u) << line.substr(0, 80);
+    const std::string cut = std::string(LocalNotifications::kLoggedTextBytes, 'm') + "... (" +
+                            std::to_string(huge.size() - LocalNotifications::kLoggedTextBytes) + " bytes more)";
+    EXPECT_GE(log.find_since(0, cut), 0);
+    // The desktop gets a notification's worth, not an argument the system refuses.
+    const auto args = DesktopNotifier::command_for("notify-send", sink->shown[0]);
+    EXPECT_EQ(args.back(), std::string(DesktopNotifier::kShownTextBytes, 'm') + "...");
+}
+
+TEST_F(LocalNotificationsTest, IdentifiersStayInRangeAndUnique) {
+    // The last identifier at the largest int, with 1 still pending: the next ones are 2 and 3.
+    std::ofstream(file()) << R"({"last_id": 2147483647, "pending": [)" + entry(1) + "]}";
+    auto p = start();
+    ASSERT_EQ(p->pending().size(), 1u);
+    EXPECT_EQ(send(*p, 5, "wraps"), 2);
+    EXPECT_EQ(send(*p, 5, "next"), 3);
+    // Identifiers beyond an int in the file are unreadable entries, never a cut-down number.
+    std::ofstream(file()) << R"({"last_id": 99999999999, "pending": [)" + entry(-5) + ", " + entry(4294967297) + ", " +
+                                 entry(7) + "]}";
+    auto q = start();
+    ASSERT_EQ(q->pending().size(), 1u);
+    EXPECT_EQ(q->pending()[0].id, 7);
+    EXPECT_EQ(send(*q, 5, "after"), 8);
+}
+
 TEST_F(LocalNotificationsTest, WithoutADataFolderItWorksInMemory) {
     LocalNotifications p(log, {}, clock, sink);
     p.start();

@@ -18,7 +18,9 @@ public:
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
-    // Appends to FILE from now on (the folder must exist); false and a stderr line if it cannot.
+    // Writes to FILE from now on (the folder must exist); false and a stderr line if it cannot.
+    // Each opening starts a new run's file: the earlier runs' are kept as FILE.1 (the last one) to
+    // FILE.3, and a run's file stops at kMaxFileBytes with a line that says so.
     bool open_file(const std::filesystem::path& file);
     void set_echo(bool to_stderr) { echo_ = to_stderr; }
     void set_min_level(LogLevel level) { min_level_ = level; }
@@ -39,9 +41,24 @@ public:
     long find_since(std::size_t from, std::string_view text) const;
 
     static constexpr std::size_t kMemoryLines = 20000;
+    static constexpr int kKeptRuns = 3;
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
+
+    // LINE as the log writes it: line breaks as spaces, other control characters and bytes that
+    // are not UTF-8 as \xNN.
+    static std::string printable(std::string_view line);
+    // TEXT cut to at most MAX_BYTES, never inside a UTF-8 character; REST_NOTE, when given, says
+    // how much was left out ("... (N bytes more)"), or is empty when nothing was.
+    static std::string_view shortened(std::string_view text, std::size_t max_bytes, std::string* rest_note = nullptr);
+    // The longest message kept whole; the rest of a longer one is left out with a note.
+    static constexpr std::size_t kMaxLineBytes = 16384;
 
 private:
+    static void rotate(const std::filesystem::path& file);
+    void write_file(LogLevel level, const std::string& text);
+
     std::FILE* file_ = nullptr;
+    std::size_t file_bytes_ = 0;  // written to file_ in this run
     bool echo_ = true;
     LogLevel min_level_ = LogLevel::debug;
     std::deque<std::string> lines_;

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
@@ -141,18 +142,21 @@ void World::mark_persistent(SceneObject& obj) {
 }
 
 void World::detach_from_parent(SceneObject& obj) {
-    if (obj.parent_) {
-        auto& sib = obj.parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &obj), sib.end());
-    } else {
-        roots_.erase(std::remove(roots_.begin(), roots_.end(), &obj), roots_.end());
-    }
+    // An object is in its list once. Searched from the end: tearing down takes the last child
+    // first, so a big scene goes in time linear in its objects.
+    auto drop = [&](std::vector<SceneObject*>& list) {
+        const auto it = std::find(list.rbegin(), list.rend(), &obj);
+        if (it != list.rend()) list.erase(std::next(it).base());
+    };
+    if (obj.parent_) drop(obj.parent_->children_);
+    else if (obj.attached_) drop(roots_);  // only attached objects are roots of the scene
 }
 
 void World::destroy_now(SceneObject& obj) {
     // Children first, so that every object sees its parent while it is torn down.
     while (!obj.children_.empty()) destroy_now(*obj.children_.back());
-    detach_from_parent(obj);
+    // A root leaves the list of roots in flush_destroys(), all of them in one pass.
+    if (obj.parent_) detach_from_parent(obj);
     obj.parent_ = nullptr;
     for (auto& c : obj.components_) {
         if (c->destroyed_) continue;
@@ -189,6 +193,7 @@ void World::flush_destroys() {
             dead.insert(dead.end(), tree.begin(), tree.end());
         }
     }
+    std::erase_if(roots_, [](SceneObject* r) { return !r->attached_; });
     auto gone = [](Component* c) { return c->destroyed_; };
     std::erase_if(all_components_, gone);
     std::erase_if(frame_list_, gone);
@@ -293,8 +298,9 @@ bool World::load_scene_now(const SceneInfo& info) {
     last_load_error_.clear();
     // The new scene's objects exist and have run their creation steps; now the old scene goes.
     std::vector<SceneObject*> old;
+    const std::unordered_set<SceneObject*> is_new(built.begin(), built.end());
     for (SceneObject* r : roots_)
-        if (!r->persistent_ && std::find(built.begin(), built.end(), r) == built.end()) old.push_back(r);
+        if (!r->persistent_ && !is_new.count(r)) old.push_back(r);
     for (SceneObject* r : old) destroy(*r);
     flush_destroys();
     active_scene_ = info;

@@ -166,11 +166,21 @@ std::array<bool, Bindings::kActionCount> Bindings::assign(BindDevice device,
     };
     keys.fill(std::string(kNone));
     std::array<bool, kActionCount> refused{}, got{};
+    auto pressable = [&](std::size_t i) {
+        const std::string& w = wanted[i];
+        return w == kNone || bindable(device, w) || w == default_key(kRows[i].action, device);
+    };
+    // The defaults of the actions that will be on them (no wish, or one that cannot be pressed):
+    // a wish for one of those would leave its action with no key at all.
+    auto kept_default = [&](std::string_view k, std::size_t asker) {
+        for (std::size_t j = 0; j < kActionCount; ++j)
+            if (j != asker && (wanted[j].empty() || !pressable(j)) && default_key(kRows[j].action, device) == k) return true;
+        return false;
+    };
     for (std::size_t i = 0; i < kActionCount; ++i) {
         const std::string& w = wanted[i];
         if (w.empty()) continue;
-        const bool pressable = w == kNone || bindable(device, w) || w == default_key(kRows[i].action, device);
-        if (pressable && !taken(w)) {
+        if (pressable(i) && !taken(w) && !(w != kNone && kept_default(w, i))) {
             keys[i] = w;
             got[i] = true;
         } else {

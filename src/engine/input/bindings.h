@@ -59,8 +59,9 @@ public:
     // Every action on its default keys.
     void reset();
     // Sets every action's key on DEVICE at once from WANTED, in the order of actions(); an empty
-    // wish asks for the default. A key the device cannot press, or one an earlier action already
-    // got, is refused: that action gets its default, or none when another action has that.
+    // wish asks for the default. A key the device cannot press, one an earlier action already got,
+    // or the default of an action that stays on its default is refused: that action gets its
+    // default, or none when another action has that.
     // Returns, per action, whether a (non-empty) wish was refused.
     std::array<bool, kActionCount> assign(BindDevice device, const std::array<std::string, kActionCount>& wanted);
     // The action KEY is bound to on DEVICE, empty for none.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -92,16 +93,29 @@ bool ScenarioRunner::parse(const std::string& text, std::vector<ScenarioLine>& l
 }
 
 bool ScenarioRunner::run_file(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": a folder, not a scenario file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read the scenario file";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // Read in pieces up to the limit: the path may name something endless, such as a device.
+    std::string text;
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxFileBytes) {
+            error = path + ": longer than " + std::to_string(kMaxFileBytes >> 20) + " MB, too long for a scenario file";
+            return false;
+        }
+    }
     std::vector<ScenarioLine> lines;
     std::string perr;
-    if (!parse(ss.str(), lines, perr)) {
+    if (!parse(text, lines, perr)) {
         error = path + ": " + perr;
         return false;
     }
@@ -172,7 +186,8 @@ bool ScenarioRunner::float_matches(const std::string& expected, float found, std
             error = "bad number '" + expected + "'";
             return false;
         }
-        if (found == want) return true;
+        // A value that is not a number is what "nan" asks for.
+        if (found == want || (std::isnan(found) && std::isnan(want))) return true;
     }
     std::ostringstream os;
     os.precision(9);
@@ -225,7 +240,7 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
     if (cmd == "index") {
         long long n;
         if (!need(2, "index N") || !whole(w[1], n)) return false;
-        if (!world().catalogue().at(static_cast<int>(n))) {
+        if (n < 0 || n > INT32_MAX || !world().catalogue().at(static_cast<int>(n))) {
             error = "no scene at build index " + w[1];
             return false;
         }

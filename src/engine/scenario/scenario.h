@@ -17,7 +17,7 @@
 //   expect timescale V | expect quality N | expect log "SUBSTRING" | expect count TAG N
 //   expect volume PATH V | expect playing PATH | expect silent PATH | expect plays PATH N
 //
-// Floats compare exactly unless written ~V±T (or ~V+-T). Other parts of the game add commands of
+// Floats compare exactly unless written ~V±T (or ~V+-T); nan matches a value that is not a number. Other parts of the game add commands of
 // their own with add_command().
 #include <functional>
 #include <map>
@@ -67,6 +67,8 @@ public:
 
     // The most frames one command plays (frames, seconds, and the wait of enter).
     static constexpr long long kMaxFrames = 10'000'000;
+    // The longest scenario file read.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 private:
     bool execute(const ScenarioLine& line, std::string& error);

@@ -22,9 +22,16 @@ const nlohmann::json* ContentLibrary::json(std::string_view relative, std::strin
         error = "[" + std::string(relative) + "] not a file name inside the content folder";
         return nullptr;
     }
-    std::ifstream in(root_ / std::string(relative), std::ios::binary);
+    const fs::path file = root_ / std::string(relative);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "[" + std::string(relative) + "] cannot read the file";
+        return nullptr;
+    }
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxFileBytes) {
+        error = "[" + std::string(relative) + "] is " + std::to_string(size >> 20) + " MB, more than the " +
+                std::to_string(kMaxFileBytes >> 20) + " MB a content file may be";
         return nullptr;
     }
     std::stringstream ss;

@@ -1,6 +1,7 @@
 #pragma once
 // The content folder: scene files, templates and other data the game reads. Files are read once
 // and kept parsed.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     static const std::filesystem::path& source_dir();
     // A name is safe when it stays inside the content folder.
     static bool safe_name(std::string_view relative);
+    // The largest file read (the game's largest scene file is under 250 KB); a larger one is an
+    // error rather than gigabytes of parsed JSON.
+    static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
     // Drops what was read, so that edited files are read again.
     void forget() { cache_.clear(); }
 

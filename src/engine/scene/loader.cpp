@@ -1,6 +1,7 @@
 #include "engine/scene/loader.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/scene/content.h"
 #include "engine/scene/field_codec.h"
@@ -11,6 +12,9 @@ namespace rm {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+// Below this many children an object's children are searched by name one by one; from here on
+// the loader keeps an index, so that a reference costs the same in a crowd of siblings.
+constexpr std::size_t kIndexFrom = 16;
 
 // Where paths of one file resolve: the roots the file built, or the root of a template instance.
 struct Scope {
@@ -34,6 +38,9 @@ public:
     std::vector<SceneObject*> made;  // every root made, for clean-up on failure
     const Scope* current = nullptr;
     std::string message;             // the full load error
+    std::string top_file;            // the file the build started from, for the size limits
+    int nesting = 0;                 // objects entered and not yet finished: the depth in the tree
+    long long objects = 0;           // objects made by this build, templates' included
 
     bool failed(const Scope& s, const SceneObject* o, std::string_view what) {
         message = "SCENE: [" + s.file + "] object '" + (o ? o->path() : std::string("?")) + "'" +
@@ -41,15 +48,51 @@ public:
         return false;
     }
 
+    // The first object of NAME among AT's children, as SceneObject::find_child picks it.
+    SceneObject* child_named(const SceneObject& at, std::string_view name) {
+        const auto& kids = at.children();
+        if (kids.size() < kIndexFrom) {
+            for (SceneObject* c : kids)
+                if (!c->destroy_pending() && c->name() == name) return c;
+            return nullptr;
+        }
+        auto [entry, fresh] = child_index.try_emplace(&at);
+        if (fresh)
+            for (SceneObject* c : kids)
+                if (!c->destroy_pending()) entry->second.try_emplace(c->name(), c);
+        const auto found = entry->second.find(name);
+        return found == entry->second.end() ? nullptr : found->second;
+    }
+    // The object at the slash-separated PATH below AT ("." is AT itself), or nullptr.
+    SceneObject* find_below(SceneObject* at, std::string_view path) {
+        while (!path.empty() && at) {
+            const auto slash = path.find('/');
+            const std::string_view part = path.substr(0, slash);
+            if (!part.empty() && part != ".") at = child_named(*at, part);
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        return at;
+    }
+    // Names of the objects fill in during pass 1 (an instance takes its entry's name); they are
+    // indexed on the first lookup of pass 2, when they no longer change.
+    std::unordered_map<const SceneObject*, std::unordered_map<std::string_view, SceneObject*>> child_index;
+    std::unordered_map<std::string_view, std::vector<SceneObject*>> root_index;
+    const std::vector<SceneObject*>* indexed_roots = nullptr;
+
     SceneObject* resolve(std::string_view path) override {
-        if (current->root) return current->root->find_child(path);
+        if (current->root) return find_below(current->root, path);
         const auto slash = path.find('/');
         const std::string_view head = path.substr(0, slash);
-        for (SceneObject* r : *current->roots) {
-            if (r->name() != head) continue;
-            if (slash == std::string_view::npos) return r;
-            if (SceneObject* f = r->find_child(path.substr(slash + 1))) return f;
+        if (indexed_roots != current->roots) {
+            root_index.clear();
+            for (SceneObject* r : *current->roots) root_index[r->name()].push_back(r);
+            indexed_roots = current->roots;
         }
+        if (const auto named = root_index.find(head); named != root_index.end())
+            for (SceneObject* r : named->second) {
+                if (slash == std::string_view::npos) return r;
+                if (SceneObject* f = find_below(r, path.substr(slash + 1))) return f;
+            }
         // Objects that live on from earlier scenes; the rest of the old scene is about to go.
         SceneObject* kept = world.find_path(path);
         for (SceneObject* r = kept; r; r = r->parent())
@@ -73,7 +116,26 @@ public:
     }
 
     // Pass 1: the object, its template, components and children. Fields are read later.
+    // False, with the load error, when one more object would pass the most a scene may hold.
+    bool count_object() {
+        if (++objects <= SceneLoader::kMaxObjects) return true;
+        message = "SCENE: [" + top_file + "] holds more than " + std::to_string(SceneLoader::kMaxObjects) +
+                  " objects (templates counted in), the most one scene may hold; it is not loaded";
+        return false;
+    }
+
     SceneObject* build(const Json& j, SceneObject* parent, const Scope& s, int depth, bool is_template_root = false) {
+        // Children are built by recursion: a limit keeps a file of endless nesting from taking the
+        // stack with it.
+        if (nesting >= SceneLoader::kMaxNesting) {
+            failed(s, parent, "children nest deeper than " + std::to_string(SceneLoader::kMaxNesting) + " levels");
+            return nullptr;
+        }
+        struct Level {
+            int& n;
+            explicit Level(int& at) : n(++at) {}
+            ~Level() { --n; }
+        } level(nesting);
         if (!j.is_object()) {
             failed(s, parent, "an object entry must be a JSON object");
             return nullptr;
@@ -102,6 +164,7 @@ public:
             if (!obj) return nullptr;
             if (!name.empty()) obj->set_name(name);
         } else {
+            if (!count_object()) return nullptr;
             obj = &world.create_object(name.empty() ? "Object" : name);
             if (parent) obj->set_parent(parent, false);
             else if (!is_template_root) s.roots->push_back(obj), made.push_back(obj);
@@ -153,6 +216,7 @@ public:
             failed(outer, parent, "template '" + tname + "': \"name\" must be a text");
             return nullptr;
         }
+        if (!count_object()) return nullptr;
         SceneObject& root = world.create_object(tj->value("name", tname));
         if (parent) root.set_parent(parent, false);
         else if (outer.roots) outer.roots->push_back(&root), made.push_back(&root);
@@ -269,11 +333,15 @@ public:
         return true;
     }
     bool overridden(Component* c, const std::string& field) const {
-        for (const auto& o : overrides)
-            if (o.component == c && o.json->contains(field)) return true;
+        const auto sets = overrides_of.find(c);
+        if (sets == overrides_of.end()) return false;
+        for (const Json* j : sets->second)
+            if (j->contains(field)) return true;
         return false;
     }
+    std::unordered_map<const Component*, std::vector<const Json*>> overrides_of;
     bool read_all() {
+        for (const auto& o : overrides) overrides_of[o.component].push_back(o.json);
         for (const auto& r : reads)
             if (!read_fields(r, false)) return false;
         for (const auto& r : overrides)
@@ -292,6 +360,7 @@ bool SceneLoader::build_scene(const SceneInfo& info, std::vector<SceneObject*>& 
         return false;
     }
     Builder b(world_);
+    b.top_file = info.file;
     Scope scope;
     scope.file = info.file;
     scope.roots = &built;
@@ -315,6 +384,7 @@ bool SceneLoader::build_scene(const SceneInfo& info, std::vector<SceneObject*>& 
 SceneObject* SceneLoader::instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
                                       SceneObject* parent) {
     Builder b(world_);
+    b.top_file = "templates/" + tmpl.name + ".json";
     Scope outer;
     outer.file = "(created in play)";
     SceneObject* root = b.build_template(tmpl.name, nullptr, outer, 0);

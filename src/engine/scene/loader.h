@@ -24,6 +24,14 @@ class SceneLoader {
 public:
     explicit SceneLoader(World& world) : world_(world) {}
 
+    // The most objects one scene (or one template created in play) may hold, every template
+    // instance's objects counted in: a file past it is refused as a load error rather than taking
+    // minutes and gigabytes. The game's largest scenes hold under 3,000.
+    static constexpr long long kMaxObjects = 100'000;
+    // The deepest objects may nest through "children" and template instances together (the game's
+    // scenes go 7 deep; templates themselves may nest 16 deep).
+    static constexpr int kMaxNesting = 64;
+
     // Builds the scene's objects and runs their creation steps. On failure ERROR names the file,
     // the object path and the field; BUILT then holds what was made, for the caller to destroy.
     bool build_scene(const SceneInfo& info, std::vector<SceneObject*>& built, std::string& error);

@@ -85,11 +85,15 @@ void load_bindings(const SettingsStore& store, Bindings& bindings, Log& log) {
             unreadable[i] = wanted[i].empty();
         }
         const auto refused = bindings.assign(d, wanted);
-        for (std::size_t i = 0; i < actions.size(); ++i)
-            if (unreadable[i] || refused[i])
-                log.warning("CONTROLS: " + binding_store_key(actions[i], d) + " holds no usable key ('" + wanted[i] +
-                            "'); '" + std::string(actions[i]) + "' stays on '" +
-                            std::string(bindings.key(actions[i], d)) + "'");
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            if (!unreadable[i] && !refused[i]) continue;
+            // A key another action holds is named with that action: the player sees why.
+            const std::string_view holder = refused[i] ? bindings.action_of(d, wanted[i]) : std::string_view{};
+            const std::string whose = holder.empty() || holder == actions[i] ? "" : ": the key of '" + std::string(holder) + "'";
+            log.warning("CONTROLS: " + binding_store_key(actions[i], d) + " holds no usable key ('" + wanted[i] + "'" +
+                        whose + "); '" + std::string(actions[i]) + "' stays on '" +
+                        std::string(bindings.key(actions[i], d)) + "'");
+        }
     }
 }
 

@@ -54,7 +54,15 @@ std::string DesktopNotifier::gvariant_string(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> DesktopNotifier::command_for(const std::string& program, const Notification& n) {
+std::vector<std::string> DesktopNotifier::command_for(const std::string& program, const Notification& original) {
+    // A notification shows a few lines; a longer text would only make the helper fail (the system
+    // limits one argument to 128 KB).
+    Notification n = original;
+    for (std::string* text : {&n.title, &n.message}) {
+        std::string rest;
+        const std::size_t kept = Log::shortened(*text, kShownTextBytes, &rest).size();
+        if (!rest.empty()) text->resize(kept), *text += "...";
+    }
     const bool gdbus = std::filesystem::path(program).filename() == "gdbus";
     if (!gdbus)
         return {program, "--app-name=Roadmere", "--icon=" + n.large_icon, "--", n.title, n.message};

@@ -17,7 +17,9 @@ public:
     ~DesktopNotifier() override;
     bool show(const Notification& n, Log& log) override;
 
-    // The program's arguments for showing N with the helper at PROGRAM ("notify-send" or "gdbus").
+    // The program's arguments for showing N with the helper at PROGRAM ("notify-send" or "gdbus");
+    // a title or message past kShownTextBytes is cut.
+    static constexpr std::size_t kShownTextBytes = 1024;
     static std::vector<std::string> command_for(const std::string& program, const Notification& n);
     // TEXT as a GVariant text-format string literal.
     static std::string gvariant_string(const std::string& text);

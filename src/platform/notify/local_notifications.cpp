@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -17,6 +18,13 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* kIconNames[] = {"bell", "clock", "event", "heart", "message", "star"};
+
+// A title or message as the log shows it: a reminder's text can be any length.
+std::string for_log(const std::string& text) {
+    std::string rest;
+    const std::string_view kept = Log::shortened(text, LocalNotifications::kLoggedTextBytes, &rest);
+    return std::string(kept) + rest;
+}
 
 Json to_json(const Notification& n) {
     return Json{{"id", n.id},
@@ -44,8 +52,8 @@ bool from_json(const Json& j, Notification& n) {
         return true;
     };
     auto id = j.find("id");
-    if (id == j.end() || !id->is_number_integer()) return false;
-    n.id = id->get<int>();
+    if (id == j.end() || !id->is_number_integer() || !LocalNotifications::id_in_range(id->get<std::int64_t>())) return false;
+    n.id = static_cast<int>(id->get<std::int64_t>());
     std::string icon;
     if (!text("title", n.title) || !text("message", n.message) || !text("small_icon", icon) ||
         !small_icon_from_string(icon, n.small_icon) || !text("large_icon", n.large_icon) ||
@@ -120,7 +128,7 @@ void LocalNotifications::cancel_all() {
 int LocalNotifications::send_with_app_icon(double delay_s, const std::string& title, const std::string& message,
                                            Color small_icon_color, SmallIcon small_icon) {
     Notification n;
-    n.id = ++last_id_;
+    n.id = next_id();
     n.title = title;
     n.message = message;
     n.small_icon_color = small_icon_color;
@@ -130,7 +138,7 @@ int LocalNotifications::send_with_app_icon(double delay_s, const std::string& ti
     n.due_s = n.scheduled_at_s + std::max(0.0, delay_s);
     pending_.push_back(n);
     std::ostringstream os;
-    os << "NOTIFY: scheduled '" << title << "' in " << std::max(0.0, delay_s) << " s (id " << n.id << ")";
+    os << "NOTIFY: scheduled '" << for_log(title) << "' in " << std::max(0.0, delay_s) << " s (id " << n.id << ")";
     log_.debug(os.str());
     save();
     return n.id;
@@ -148,11 +156,30 @@ void LocalNotifications::deliver_due() {
     // Off the list on disk first: a crash while showing loses a notification rather than showing
     // it twice.
     save();
+    if (due.size() > kMostShownAtOnce) {
+        // After a long time away a heap of reminders is due at once: the player gets the latest
+        // few, not a desktop flooded with them (each one a helper process).
+        const std::size_t dropped = due.size() - kMostShownAtOnce;
+        due.erase(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(dropped));
+        log_.info("NOTIFY: " + std::to_string(dropped) + " older due notification(s) left out; the " +
+                  std::to_string(kMostShownAtOnce) + " most recent are shown");
+    }
     for (const Notification& n : due) {
-        log_.info("NOTIFY: delivered '" + n.title + "': " + n.message);
+        log_.info("NOTIFY: delivered '" + for_log(n.title) + "': " + for_log(n.message));
         if (sink_) sink_->show(n, log_);
         delivered_.push_back(n);
     }
+}
+
+int LocalNotifications::next_id() {
+    // Ids count up and start again at 1 after the largest int, passing over any still pending.
+    auto taken = [&](int id) {
+        return std::any_of(pending_.begin(), pending_.end(), [&](const Notification& n) { return n.id == id; });
+    };
+    do {
+        last_id_ = last_id_ >= std::numeric_limits<int>::max() || last_id_ < 0 ? 1 : last_id_ + 1;
+    } while (taken(last_id_));
+    return last_id_;
 }
 
 void LocalNotifications::load() {
@@ -176,7 +203,8 @@ void LocalNotifications::load() {
         move_aside("is not a notification list");
         return;
     }
-    if (auto it = j.find("last_id"); it != j.end() && it->is_number_integer()) last_id_ = it->get<int>();
+    if (auto it = j.find("last_id"); it != j.end() && it->is_number_integer() && id_in_range(it->get<std::int64_t>()))
+        last_id_ = static_cast<int>(it->get<std::int64_t>());
     std::size_t bad = 0;
     for (const Json& e : j["pending"]) {
         Notification n;

@@ -9,6 +9,7 @@
 // and always to the log. Due times are wall-clock times; the clock can be replaced in tests.
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,8 +88,15 @@ public:
     // returns its identifier.
     int send_with_app_icon(double delay_s, const std::string& title, const std::string& message,
                            Color small_icon_color, SmallIcon small_icon);
-    // Delivers, oldest due first, every pending notification whose time has come.
+    // Delivers, oldest due first, the pending notifications whose time has come: the
+    // kMostShownAtOnce most recent of them; older ones due at the same time are left out.
     void deliver_due();
+
+    static constexpr std::size_t kMostShownAtOnce = 3;
+    // How much of a title or message the log shows.
+    static constexpr std::size_t kLoggedTextBytes = 200;
+    // Identifiers are 1 to the largest int.
+    static bool id_in_range(std::int64_t id) { return id >= 1 && id <= std::numeric_limits<int>::max(); }
 
     const std::vector<Notification>& pending() const { return pending_; }
     // Delivered since this object was made, oldest first.
@@ -104,6 +112,7 @@ public:
 private:
     void load();
     void save();
+    int next_id();
 
     Log& log_;
     std::filesystem::path file_;

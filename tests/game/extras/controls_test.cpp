@@ -61,6 +61,17 @@ TEST_F(ControlsTest, BadStoredValuesFallBackToDefaultsAndTheGoodOnesStay) {
     EXPECT_EQ(s.get_int("Bind.Keyboard.rescue"), 5) << "the drive only reads the store";
 }
 
+TEST_F(ControlsTest, AStoredKeyOfAnotherActionFallsBackToTheDefaultWithALogLine) {
+    SettingsStore& s = the_store();
+    s.set_text("Bind.Keyboard.brake", "w");  // throttle's, and throttle has no binding stored
+    make_scenes(kLink);
+    load_index(2);
+    EXPECT_EQ(bindings().key("throttle", BindDevice::keyboard), "w");
+    EXPECT_EQ(bindings().key("brake", BindDevice::keyboard), "s");
+    EXPECT_TRUE(logged("CONTROLS: Bind.Keyboard.brake holds no usable key ('w': the key of 'throttle'); "
+                       "'brake' stays on 's'"));
+}
+
 TEST_F(ControlsTest, ABoundKeyDrivesTheCarAndTheOldOneNoLonger) {
     the_store().set_text("Bind.Keyboard.throttle", "i");
     make_scenes(kLink);

@@ -12,6 +12,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 #include "platform/vehicle/follow_camera.h"
 #include "platform/vehicle_fixture.h"
 
@@ -100,6 +101,30 @@ TEST_F(HandlingTest, FullLockAt100StaysWithinARoadCarsLimitsAndOnTheRoad) {
         EXPECT_GT(std::abs(car().position().x), 1.0f) << "yet it moved over";
         next_car();
     }
+}
+
+// The on-screen ">" held for 1.2 s at 80 km/h: the wheels ease over rather than snapping to full
+// lock, and the car changes lane (a lane is 5 m of the game's road) instead of leaving the road.
+TEST_F(HandlingTest, TouchSteeringEasesInToALaneChange) {
+    drive_car("car_sprinter",
+              "{ \"name\": \"Canvas\", \"components\": [ { \"type\": \"UiScaler\" } ], \"children\": [ { \"name\": "
+              "\"Right\", \"components\": [ { \"type\": \"RectLayout\", \"anchor\": \"bottom-left\", \"position\": [300, "
+              "-100], \"size\": [160, 160] }, { \"type\": \"Image\" }, { \"type\": \"HoldButton\", \"control\": \"right\" } ] } ] }");
+    world->input().screen_px = {1920, 1080};
+    frames(1, kDt);
+    launch(Vec3(0, 0, -400), 80 / 3.6f);
+    hold("w");
+    const Vec2 right_button = world->ui().rect_of(at("Canvas/Right")).center();
+    world->input().pointer_down(right_button);
+    drive_s(0.1f);
+    const auto& car_physics = controller().physics();
+    EXPECT_GT(car_physics.steer_angle_rad(), 0.0f);
+    EXPECT_LT(car_physics.steer_angle_rad(), 0.4f * car_physics.steer_lock_rad()) << "easing in";
+    drive_s(1.1f);
+    world->input().pointer_up(right_button);
+    EXPECT_GT(car().position().x, 1.0f) << "it moved over";
+    EXPECT_LT(car().position().x, 5.0f) << "by about a lane";
+    EXPECT_LT(slip_deg(), 4.0f);
 }
 
 // A long motorway bend (a steady part-lock on the stick) at 100 km/h: the car turns steadily, at

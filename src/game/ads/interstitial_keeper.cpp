@@ -21,13 +21,10 @@ ads::AdRequest make_ad_request() {
 }
 
 InterstitialKeeper* interstitial_keeper(World& world, bool make) {
+    // Never makes the client: a World that is ending has its host on the way out already, and
+    // find_first passes over it.
     auto* host = world.find_first<ads::AdClientHost>(true);
-    if (!host) {
-        if (!make) return nullptr;
-        ads::ad_client(world);
-        host = world.find_first<ads::AdClientHost>(true);
-        if (!host) return nullptr;
-    }
+    if (!host || host->destroyed() || !host->client) return nullptr;
     if (auto* k = host->object().get_component<InterstitialKeeper>()) return k;
     return make ? &host->object().add_component<InterstitialKeeper>() : nullptr;
 }

@@ -40,8 +40,8 @@ private:
     std::vector<std::function<void()>> detach_;  // one per handler the keeper put on ad_
 };
 
-// The World's keeper, on the ad client's persistent object (made with the client if need be);
-// nullptr when there is no client and MAKE is false.
+// The World's keeper, on the ad client's persistent object, added there if MAKE; nullptr when
+// there is no live client (none was made, or the World is ending) or none was added yet.
 InterstitialKeeper* interstitial_keeper(World& world, bool make);
 
 // The request every ad load is made with.

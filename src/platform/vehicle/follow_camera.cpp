@@ -55,9 +55,9 @@ void FollowCamera::on_frame() {
 
 // How far from the car's middle the camera must stay to be outside its body: half the body's
 // diagonal and a little more, taken from the car's colliders.
-float FollowCamera::outside_car_m(const SceneObject& car) {
+float FollowCamera::outside_car_m(SceneObject& car) {
     if (sized_for_.get() == &car) return outside_m_;
-    sized_for_ = ObjectRef(const_cast<SceneObject*>(&car));
+    sized_for_ = ObjectRef(&car);
     outside_m_ = 3.0f;
     if (const RigidBody* b = car.get_component<RigidBody>(); b && b->bullet_body() && b->bullet_body()->getCollisionShape()) {
         btTransform at_rest;
@@ -69,7 +69,7 @@ float FollowCamera::outside_car_m(const SceneObject& car) {
     return outside_m_;
 }
 
-void FollowCamera::place(const SceneObject& car, float dt_s) {
+void FollowCamera::place(SceneObject& car, float dt_s) {
     if (placed_ && dt_s <= 0) return;  // frozen game: the camera holds still too
     const Vec3 fwd = car.forward();
     const float flat = std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z);

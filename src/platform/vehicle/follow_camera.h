@@ -33,8 +33,8 @@ public:
 
 private:
     SceneObject* find_target();
-    void place(const SceneObject& car, float dt_s);
-    float outside_car_m(const SceneObject& car);
+    void place(SceneObject& car, float dt_s);
+    float outside_car_m(SceneObject& car);
 
     ObjectRef followed_;
     bool placed_ = false;  // the first frame with a car puts the camera in place at once

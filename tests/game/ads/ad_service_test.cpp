@@ -277,6 +277,22 @@ TEST_F(AdServiceTest, AnInterstitialShownOnTheWayOutIsStillHandledWhenItCloses) 
     EXPECT_EQ(count("InterstitialClosed event received"), 2u);
 }
 
+// Quitting with the interstitial on the screen: the service goes with everything else and hands
+// nothing on, since the ad client's host is going too.
+TEST_F(AdServiceTest, QuittingWithAnInterstitialShownEndsCleanly) {
+    start();
+    after_scheduler();
+    ASSERT_TRUE(client->finish_load(ads::AdKind::interstitial));
+    frames(1);
+    tap("Canvas/Skip");
+    ASSERT_EQ(client->showing(), ads::AdKind::interstitial);
+    world->clear();
+    std::size_t left = 0;
+    world->each_object([&](SceneObject&) { ++left; });
+    EXPECT_EQ(left, 0u) << "no ad client made anew on the way out";
+    EXPECT_EQ(ads::find_ad_client(*world), nullptr);
+}
+
 TEST_F(AdServiceTest, FailedInterstitialOnlyLogsUntilSomethingRequestsAgain) {
     start();
     after_scheduler();

@@ -1,9 +1,10 @@
 #pragma once
 // The physical car under every driven car of the game (the player's, traffic, police): a Bullet
 // raycast vehicle on the car's RigidBody, with an automatic gearbox, a power curve, brakes, a
-// handbrake that lets the rear wheels go, air drag and rolling resistance, and per-wheel skid
-// amounts for tyre sounds. Drivers (a person's input, a traffic or police brain) only hand it
-// DriveControls once per physics step.
+// handbrake that lets the rear wheels go, engine braking, air drag and rolling resistance,
+// steering whose lock shrinks with speed (and opens up into a slide, so that a drift can be
+// caught), per-wheel skid amounts for tyre sounds, and the hits its body takes. Drivers (a
+// person's input, a traffic or police brain) only hand it DriveControls once per physics step.
 //
 // Axes: a car's own +Z is forward, +X right, +Y up, like every scene object. The wheels are the
 // car's named wheel objects; they are steered and sprung visually from the simulation each frame.

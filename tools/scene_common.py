@@ -216,6 +216,13 @@ def hud_extras():
     return kids
 
 
+def resume_clock():
+    """The frozen clock of a paused or ended drive runs again before a main-menu button leaves: the
+    time scale outlives the load, and the hub and the garage need their game time (the orbit, the
+    warning's timeout, the first ad loads)."""
+    return action("GameClock", "durdur", "biMaDurLa")
+
+
 def panel(name, title_path_text, buttons, comps=None, extra_kids=None):
     kids = [ui("Title", "center", (0, -250), (1200, 130), [label(title_path_text, 96, "#ffd24a")])]
     kids += extra_kids or []
@@ -229,7 +236,7 @@ def pause_panel():
         button("Resume", "center", (0, -90), (520, 110), GREEN, "Resume",
                [action(p, "Pause", "devamEt"), action("GameClock", "durdur", "biMaDurLa")]),
         button("Restart", "center", (0, 40), (520, 110), BLUE, "Restart", [action(p, "Pause", "tekrarla")]),
-        button("MainMenu", "center", (0, 170), (520, 110), GREY, "Main Menu", [action(p, "Pause", "AnaMenu")]),
+        button("MainMenu", "center", (0, 170), (520, 110), GREY, "Main Menu", [resume_clock(), action(p, "Pause", "AnaMenu")]),
         ui("SoundCaption", "center", (0, 290), (520, 60), [label("Sound", 40)]),
         button("SoundOn", "center", (-140, 370), (250, 90), GREY, "ON", [action(p, "Pause", "bgSesAc")], 38),
         button("SoundOff", "center", (140, 370), (250, 90), GREY, "OFF", [action(p, "Pause", "bgSesKapat")], 38),
@@ -241,7 +248,11 @@ def wreck_panel():
     p = "Canvas/WreckPanel"
     return panel("WreckPanel", "Wasted", [
         button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(p, "credits", "tekrar")]),
-        button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [action(p, "credits", "backButton")]),
+        # The wrecked car's damage freezes the clock again in every frame until the scene goes,
+        # so the main-menu button stands the damage sensor down before it lets the clock run.
+        button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu",
+               [action(p + "/MainMenu", "ObjectSwitch", "hide"), resume_clock(), action(p, "credits", "backButton")],
+               extra=[{"type": "ObjectSwitch", "target": RIG + "/DamageSensor"}]),
     ], comps=[{"type": "credits", "harcandin": p + "/Title", "tekrarr": p + "/Restart/Text",
                "menugit": p + "/MainMenu/Text", "toplam": p + "/Total"}],
         extra_kids=[ui("Total", "center", (0, -110), (1000, 80), [label("", 54)])])
@@ -284,11 +295,11 @@ def checkpoint_parts(bonus_volume=None):
     panels = [
         panel("FinishPanel", "Finish!", [
             button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
-            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [action(counter, "sayac", "MenuGit")]),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),
         ], extra_kids=[ui("Prize", "center", (0, -110), (1200, 70), [label("Every checkpoint made in time", 44)])]),
         panel("TimeUpPanel", "Time is up!", [
             button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
-            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [action(counter, "sayac", "MenuGit")]),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),
         ]),
     ]
     return world, hud_extra, panels

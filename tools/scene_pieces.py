@@ -51,8 +51,14 @@ def house():
     ])
 
 
+def trunk_collider(width, height):
+    """A tree stands as solid as its trunk: a straight-sided block as wide as the trunk and as tall
+    as the crown, so that a car meets a wall of wood; a rounded foot would lift it like a ramp."""
+    return box((width, height, width), (0, height / 2, 0))
+
+
 def tree():
-    return obj("tree", comps=[{"type": "CapsuleCollider", "radius": 0.35, "height": 4, "center": [0, 2, 0]}], kids=[
+    return obj("tree", comps=[trunk_collider(0.5, 4)], kids=[
         part("Trunk", "cylinder", "#6b4a2f", (0, 1.5, 0), (0.5, 3, 0.5), mat="Bark"),
         part("Crown", "sphere", "#3f7d3a", (0, 4.2, 0), (3.6, 3.2, 3.6), mat="Leaves"),
     ])
@@ -65,12 +71,12 @@ def pine(snowy):
     if snowy:
         kids.append(part("Snow", "sphere", "#f4f7fa", (0, 6.2, 0), (1.0, 0.6, 1.0)))
     return obj("pine_snowy" if snowy else "pine",
-               comps=[{"type": "CapsuleCollider", "radius": 0.35, "height": 5, "center": [0, 2.5, 0]}], kids=kids)
+               comps=[trunk_collider(0.45, 5)], kids=kids)
 
 
 def lamp():
     # The light itself is added by night scenes, as a child named "Glow".
-    return obj("lamp", comps=[box((0.3, 6, 0.3), (0, 3, 0))], kids=[
+    return obj("lamp", comps=[box((0.22, 6, 0.22), (0, 3, 0))], kids=[
         part("Pole", "cylinder", "#4a4f57", (0, 3, 0), (0.22, 6, 0.22), mat="Metal"),
         part("Arm", "box", "#4a4f57", (0, 6.0, 0.9), (0.12, 0.12, 1.9), mat="Metal"),
         part("Head", "box", "#fff3c4", (0, 5.9, 1.8), (0.5, 0.15, 0.8), shadows=False),

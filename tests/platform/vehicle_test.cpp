@@ -381,7 +381,9 @@ TEST_F(VehicleTest, EveryCarOfTheGarageStandsOnItsWheelsAndDrives) {
         });
         EXPECT_EQ(colliders, 2u) << "the ground and one box for the car: a ram is one contact, not one per box";
         hold("w");
-        drive_s(4);
+        // To town speed: a full lock is calmer the faster the car goes.
+        float accel_s = 0;
+        for (; accel_s < 8 && c.speed_kmh() <= 50; accel_s += kDt) frames(1, kDt);
         EXPECT_GT(c.speed_kmh(), 50);
         hold("d");
         drive_s(1);

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/scene/type_registry.h"
+#include "game/ads/interstitial_keeper.h"
 #include "game/shell/number_format.h"
 #include "platform/ads/ad_client_host.h"
 
@@ -78,6 +79,12 @@ void Tolp_GoogleAdmob::on_start() {
     keep(v.on_rewarded, &Tolp_GoogleAdmob::RewardBasedVideoRewarded);
     keep(v.on_closed, &Tolp_GoogleAdmob::RewardBasedVideoClosed);
     keep(v.on_left_application, &Tolp_GoogleAdmob::RewardBasedVideoLeftApplication);
+    // The interstitial a service before us showed on its way out, or the fresh one loaded when it
+    // closed, is ours now.
+    if (InterstitialKeeper* k = interstitial_keeper(world(), false); k && k->holding() && !interstitial) {
+        interstitial = k->hand_over();
+        attach_interstitial_handlers();
+    }
     // No ad is loaded here: the scheduler makes the first loads.
 }
 
@@ -96,21 +103,14 @@ void Tolp_GoogleAdmob::on_destroy() {
     // The interstitial and the banner are this service's own and go with it, handlers and all. An
     // interstitial on the screen stays there until the player closes it (a tap that shows one may
     // also leave the scene).
+    // An interstitial on the screen goes to the keeper, which handles its close in our place.
+    if (interstitial && interstitial->showing() && !interstitial->destroyed())
+        if (InterstitialKeeper* k = interstitial_keeper(world(), true)) k->keep(interstitial, AndroidID.InterstitialID);
     interstitial.reset();
     bannerView.reset();
 }
 
-ads::AdRequest Tolp_GoogleAdmob::CreateAdRequest() const {
-    return ads::AdRequestBuilder()
-        .add_test_device(ads::kTestDeviceSimulator)
-        .add_test_device("0123456789ABCDEF0123456789ABCDEF")
-        .add_keyword("game")
-        .set_gender(ads::Gender::male)
-        .set_birthday({1985, 1, 1})
-        .tag_for_child_directed_treatment(false)
-        .add_extra("color_bg", "9B30FF")
-        .build();
-}
+ads::AdRequest Tolp_GoogleAdmob::CreateAdRequest() const { return make_ad_request(); }
 
 // ---- banner --------------------------------------------------------------------------------
 
@@ -141,12 +141,16 @@ void Tolp_GoogleAdmob::RequestInterstitial() {
     ads::AdClient* c = client();
     if (!c) return;
     interstitial = c->create_interstitial(AndroidID.InterstitialID);
+    attach_interstitial_handlers();
+    interstitial->load(CreateAdRequest());
+}
+
+void Tolp_GoogleAdmob::attach_interstitial_handlers() {
     interstitial->on_loaded.attach(handler(&Tolp_GoogleAdmob::InterstitialLoaded));
     interstitial->on_failed_to_load.attach(handler(&Tolp_GoogleAdmob::InterstitialFailedToLoad));
     interstitial->on_opening.attach(handler(&Tolp_GoogleAdmob::InterstitialOpened));
     interstitial->on_closed.attach(handler(&Tolp_GoogleAdmob::InterstitialClosed));
     interstitial->on_left_application.attach(handler(&Tolp_GoogleAdmob::InterstitialLeftApplication));
-    interstitial->load(CreateAdRequest());
 }
 
 void Tolp_GoogleAdmob::ShowInterstitial() {

@@ -11,7 +11,9 @@
 // The rewarded video is one object shared by the whole run. Each service attaches its handlers to
 // it when it starts and detaches them when it is destroyed, so no handler outlives its service;
 // and only the service that showed a video grants its reward, so a reward is granted once however
-// many services have started.
+// many services have started. An interstitial still on the screen when its service goes (the
+// garage's play button shows one and leaves) is handed to the InterstitialKeeper, which handles
+// its close; the next service to start takes over what the keeper holds.
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +92,7 @@ private:
     template <class... A>
     std::function<void(A...)> handler(void (Tolp_GoogleAdmob::*fn)(A...));
     void detach_video_handlers();
+    void attach_interstitial_handlers();
 
     std::weak_ptr<platform::ads::AdClient> client_;
     std::vector<std::function<void()>> detach_video_;  // one per handler on the shared video

@@ -117,12 +117,14 @@ void Customm::renk() {
     show_only(&RenkC);
     set_shown(kapat, true);
     set_orbit(0, 0);
+    holds_orbit_ = true;
 }
 
 void Customm::Duman() {
     show_only(&dumanC);
     set_shown(kapat, true);
     set_orbit(0, 0);
+    holds_orbit_ = true;
 }
 
 void Customm::Plaka() {
@@ -134,12 +136,28 @@ void Customm::Camlar() {
     show_only(&camlarC);
     set_shown(kapat, true);
     set_orbit(0, 0);
+    holds_orbit_ = true;
 }
 
 void Customm::Kapat() {
     show_only(nullptr);
     set_shown(kapat, false);
     set_orbit(kOrbitSpeed, kOrbitSensitivity);
+    holds_orbit_ = false;
+}
+
+// Browsing the garage replaces the shown car, and this panel with it, while a section may still
+// hold the orbit stopped; the next car's panel starts closed, with no Close to press. So a panel
+// that goes away holding the orbit hands it back as its Close would. Leaving the garage takes the
+// orbit along, which the handle notices.
+void Customm::on_destroy() {
+    if (!holds_orbit_) return;
+    holds_orbit_ = false;
+    SceneObject* orbit = CameraRotate.get();
+    if (auto* rotate = orbit ? orbit->get_component<rm::game::CameraRotate>() : nullptr) {
+        rotate->speed = kOrbitSpeed;
+        rotate->sensitivity = kOrbitSensitivity;
+    }
 }
 
 }  // namespace rm::game

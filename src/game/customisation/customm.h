@@ -55,12 +55,14 @@ public:
     void Plaka();
     void Camlar();
     void Kapat();
+    void on_destroy() override;
 
 private:
     // Shows SECTION (nullptr: none) and hides the other five, in the panel's fixed order.
     void show_only(const ObjectRef* section);
     void set_orbit(float speed, float sensitivity);
     bool orbit_missing_logged_ = false;
+    bool holds_orbit_ = false;  // a paint, smoke or windows section stopped the orbit and no Close since
 };
 
 }  // namespace rm::game

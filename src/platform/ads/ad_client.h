@@ -8,7 +8,7 @@
 //
 // Like a real client it delivers its events from a thread of its own (AdNetworkThread). The ads'
 // handlers do not run there: deliver_events(), called on the main thread once per frame by the
-// game's ad service, takes what the thread delivered and raises it. Everything else here is for
+// client's host (and the game's ad service), takes what the thread delivered and raises it. Everything else here is for
 // the main thread only.
 //
 // One client lives per World, made on first use (ad_client() in ad_client_host.h); it owns the one

@@ -5,6 +5,10 @@
 
 namespace rm::platform::ads {
 
+void AdClientHost::on_frame() {
+    if (client) client->deliver_events();
+}
+
 void AdClientHost::on_destroy() { client.reset(); }
 
 AdClient* find_ad_client(const World& world) {

@@ -17,6 +17,9 @@ class AdClient;
 class AdClientHost : public Component {
 public:
     std::shared_ptr<AdClient> client;
+    // Raises the events the network thread delivered, in every scene, so that an ad shown on the
+    // way out of a scene still closes where no ad service is.
+    void on_frame() override;
     void on_destroy() override;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/vehicle/car_physics.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
@@ -49,6 +50,10 @@ public:
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         RoadHit hit;
         if (!cast_static_ray(statics, from, to, hit)) return nullptr;
+        // A wheel stands only on what faces it: the side of a post or a trunk that the ray grazes
+        // is no road, and must not lift the car up it.
+        const btVector3 along = to - from;
+        if (along.length2() > 0 && hit.normal.dot(-along.normalized()) < 0.3) return nullptr;
         result.m_hitPointInWorld = hit.point;
         result.m_hitNormalInWorld = hit.normal;
         result.m_distFraction = hit.fraction;
@@ -102,6 +107,10 @@ bool CarPhysics::build(SceneObject& root, RigidBody& body, const CarSetup& setup
         (w.front ? front_count_ : rear_count_) += 1;
         driven_count_ += w.driven;
     }
+    float front_z = 0, rear_z = 0;
+    for (const Wheel& w : wheels_) (w.front ? front_z : rear_z) += w.centre_local.z;
+    if (front_count_ > 0 && rear_count_ > 0)
+        wheelbase_m_ = std::max(front_z / static_cast<float>(front_count_) - rear_z / static_cast<float>(rear_count_), 0.5f);
     // A car with all its wheels on one axle: they all steer, and all pull.
     if (driven_count_ == 0)
         for (Wheel& w : wheels_) w.driven = true, ++driven_count_;
@@ -145,7 +154,11 @@ bool CarPhysics::build(SceneObject& root, RigidBody& body, const CarSetup& setup
     gear_ = 1;
     revs01_ = 0;
     steer_rad_ = 0;
+    lock_rad_ = setup_.maxSteerAngle_deg * kDegToRad;
     rear_grip_ = 1;
+    hit_ = Hit{};
+    step_hit_mps_ = 0;
+    in_hit_ = false;
     return true;
 }
 
@@ -252,7 +265,8 @@ float CarPhysics::pull_N(const DriveControls& c, float v_fwd) const {
     const float rtop = std::max(setup_.reverseSpeed_kmh / 3.6f, 0.5f);
     const float v = std::max(-v_fwd, 0.0f);
     const float fade = std::max(0.0f, 1.0f - std::pow(v / rtop, 4.0f));
-    return -0.6f * setup_.engineForce_N * clamp01(-c.drive) * fade;
+    // Reverse is a low gear with little to give: the car backs away, it does not leap back.
+    return -0.45f * setup_.engineForce_N * clamp01(-c.drive) * fade;
 }
 
 void CarPhysics::drive(float dt_s, const DriveControls& c, float surface_grip) {
@@ -263,17 +277,18 @@ void CarPhysics::drive(float dt_s, const DriveControls& c, float surface_grip) {
     const float top = std::max(setup_.maxSpeed_kmh, 1.0f) / 3.6f;
     update_gear(dt_s, c, v_fwd);
 
-    // Less lock at speed, so that a full steer on the motorway is a lane change, not a spin.
-    const float at_speed = clamp01(std::abs(v_fwd) / (0.6f * top));
-    const float lock = 1.0f + (std::clamp(setup_.highSpeedSteer, 0.0f, 1.0f) - 1.0f) * at_speed;
-    steer_rad_ = std::clamp(c.steer, -1.0f, 1.0f) * setup_.maxSteerAngle_deg * kDegToRad * lock;
+    const float grip = std::max(setup_.grip * std::max(surface_grip, 0.0f), 0.01f);
+    const btVector3 right = b.getWorldTransform().getBasis().getColumn(0);
+    steer_rad_ = steer_for(c.steer, v_fwd, static_cast<float>(b.getLinearVelocity().dot(right)), grip, c.handbrake);
 
     const float weight_N = static_cast<float>(1.0 / std::max(b.getInvMass(), btScalar(1e-6))) * kGravity;
     const float pull = c.brake > 0 ? 0.0f : pull_N(c, v_fwd);
     const float rolling_N = weight_N * std::max(setup_.rollingResistance, 0.0f);
-    // Lifting off the pedal slows the car a little, as a real engine does.
-    const float engine_brake_N = c.engine_on && c.drive == 0 ? weight_N * 0.03f : 0.0f;
-    const float grip = std::max(setup_.grip * std::max(surface_grip, 0.0f), 0.01f);
+    // Lifting off the pedal in gear: the engine holds the car back, harder the higher it revs, so
+    // that a car let go at motorway speed slows down noticeably instead of sailing on.
+    const float engine_brake_N = c.engine_on && c.drive == 0 && gear_ != 0
+                                     ? weight_N * std::max(setup_.engineBraking, 0.0f) * (0.33f + 0.67f * clamp01(revs01_))
+                                     : 0.0f;
 
     // The rear tyres let go with the handbrake and find their grip again over a moment after it,
     // so that a drift begun with the handbrake can be held on the throttle.
@@ -312,11 +327,14 @@ void CarPhysics::drive(float dt_s, const DriveControls& c, float surface_grip) {
         vehicle_->setSteeringValue(w.front ? steer_rad_ : 0.0f, i);
     }
 
+    catch_slide(dt_s, c, v_fwd, static_cast<float>(b.getLinearVelocity().dot(right)));
+
     // Air drag, as an impulse: forces given to Bullet inside its step are cleared before they act.
     const btVector3 vel = b.getLinearVelocity();
     b.applyCentralImpulse(-vel * (vel.length() * std::max(setup_.airDrag, 0.0f) * dt_s));
 
     vehicle_->updateVehicle(dt_s);
+    measure_hit();
 
     for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
         Wheel& w = wheels_[static_cast<std::size_t>(i)];
@@ -330,6 +348,97 @@ void CarPhysics::drive(float dt_s, const DriveControls& c, float surface_grip) {
         w.spin_rad = std::fmod(w.spin_rad, 6.2831853f);
     }
     measure_skids(c, speed);
+}
+
+// The front wheels' angle for a steering INPUT (-1..1). A full lock asks the front tyres for a
+// share of their grip (GRIP, this road's) that falls from kLowSpeedLockGrip at walking pace to
+// highSpeedSteer from 100 km/h on; the angle that turns the car that hard is the lock, never more
+// than maxSteerAngle_deg; with the handbrake on, the walking-pace lock. Towards where the car is sliding the wheels may turn further, by the
+// slide's own angle: a drift is caught by steering into it.
+float CarPhysics::steer_for(float input, float v_fwd, float v_right, float grip, bool handbrake) {
+    constexpr float kLowSpeedLockGrip = 0.9f;
+    constexpr float kCalmFrom_mps = 100 / 3.6f;
+    const float full = std::max(setup_.maxSteerAngle_deg, 1.0f) * kDegToRad;
+    const float v = std::abs(v_fwd);
+    const float high = std::clamp(setup_.highSpeedSteer, 0.05f, 1.0f);
+    // With the handbrake on the driver throws the car into a drift: the whole lock is there.
+    const float share = handbrake ? kLowSpeedLockGrip : high + (kLowSpeedLockGrip - high) * clamp01(1 - v / kCalmFrom_mps);
+    const float lateral = share * grip * kGravity;  // m/s² a full lock asks for
+    float lock = full;
+    if (v > 1.0f) lock = std::min(full, std::atan(wheelbase_m_ * lateral / (v * v)));
+    // The slide: where the car goes, seen from its nose (+ to the right), when going forwards.
+    const float slide = v_fwd > 2.0f ? std::atan2(v_right, v_fwd) : 0.0f;
+    const float right = std::min(full, lock + std::max(slide, 0.0f));
+    const float left = std::min(full, lock + std::max(-slide, 0.0f));
+    lock_rad_ = lock;
+    const float in = std::clamp(input, -1.0f, 1.0f);
+    return in >= 0 ? in * right : in * left;
+}
+
+// Steering into a slide takes the swing out of it: the tyres' bite on the counter-steered front,
+// which a ray-cast car lacks, slows the car's turning the harder the driver steers into the
+// slide. Hands off, or steering further round, nothing holds the spin back.
+void CarPhysics::catch_slide(float dt_s, const DriveControls& c, float v_fwd, float v_right) {
+    constexpr float kCatch_per_s = 3.0f;
+    constexpr float kSlideFrom_rad = 0.07f;
+    if (v_fwd < 2.0f || c.handbrake) return;
+    const float slide = std::atan2(v_right, v_fwd);
+    const float into = std::clamp(c.steer, -1.0f, 1.0f) * (slide > 0 ? 1.0f : -1.0f);
+    if (std::abs(slide) < kSlideFrom_rad || into <= 0) return;
+    btRigidBody& b = *body_->bullet_body();
+    const btVector3 up = b.getWorldTransform().getBasis().getColumn(1);
+    const btVector3 w = b.getAngularVelocity();
+    const btScalar yaw = w.dot(up);
+    // Only a turn away from where the car goes is slowed: the swing of the tail.
+    if (yaw * static_cast<btScalar>(slide) > 0) return;
+    b.setAngularVelocity(w - up * (yaw * std::min(1.0f, kCatch_per_s * into * dt_s)));
+}
+
+// The blows the car's body took in this step, from Bullet's contacts with it: what the solver had
+// to push to keep the car out of what it ran into, over the car's mass. The wheels are rays and
+// take no part; the body touches only what it strikes (or scrapes).
+void CarPhysics::measure_hit() {
+    const btRigidBody& b = *body_->bullet_body();
+    btDispatcher* dispatcher = body_->world().physics().bullet_world()->getDispatcher();
+    float impulse = 0, hardest = 0;
+    btVector3 point(0, 0, 0), normal(0, 1, 0);
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const bool ours0 = m->getBody0() == &b;
+        if (!ours0 && m->getBody1() != &b) continue;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            const float j = static_cast<float>(pt.getAppliedImpulse());
+            impulse += j;
+            if (j > hardest) {
+                hardest = j;
+                point = ours0 ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB();
+                // Bullet's normal points from B to A: away from the other for body A.
+                normal = ours0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
+            }
+        }
+    }
+    step_hit_mps_ = impulse * static_cast<float>(b.getInvMass());
+    if (step_hit_mps_ >= kHitStarts) {
+        if (!in_hit_) {
+            ++hit_.serial;
+            hit_.strength_mps = 0;
+        }
+        in_hit_ = true;
+        if (step_hit_mps_ > hit_.strength_mps) {
+            hit_.strength_mps = step_hit_mps_;
+            hit_.point = vec(point);
+            hit_.normal = vec(normal);
+        }
+    } else if (step_hit_mps_ < 0.5f * kHitStarts) {
+        in_hit_ = false;
+    }
+}
+
+float CarPhysics::slip01() const {
+    float most = 0;
+    for (const Wheel& w : wheels_) most = std::max(most, w.skid);
+    return most;
 }
 
 // A tyre is heard when it slides: across (the car drifts), along (a wheel locked by the brakes

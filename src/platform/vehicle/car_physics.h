@@ -1,12 +1,14 @@
 #pragma once
 // The physical car under every driven car of the game (the player's, traffic, police): a Bullet
 // raycast vehicle on the car's RigidBody, with an automatic gearbox, a power curve, brakes, a
-// handbrake that lets the rear wheels go, air drag and rolling resistance, and per-wheel skid
-// amounts for tyre sounds. Drivers (a person's input, a traffic or police brain) only hand it
-// DriveControls once per physics step.
+// handbrake that lets the rear wheels go, engine braking, air drag and rolling resistance,
+// steering whose lock shrinks with speed (and opens up into a slide, so that a drift can be
+// caught), per-wheel skid amounts for tyre sounds, and the hits its body takes. Drivers (a
+// person's input, a traffic or police brain) only hand it DriveControls once per physics step.
 //
 // Axes: a car's own +Z is forward, +X right, +Y up, like every scene object. The wheels are the
 // car's named wheel objects; they are steered and sprung visually from the simulation each frame.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +38,12 @@ struct CarSetup {
     float handbrakeForce_N = 9000;      // on the rear wheels
     float handbrakeGrip = 0.45f;        // share of the rear tyres' grip left while the handbrake is on
     float maxSteerAngle_deg = 35;       // front wheels, at low speed
-    float highSpeedSteer = 0.35f;       // share of the steer angle left at top speed
+    // Share of the tyres' grip that a full lock asks for at speed (100 km/h and more); at walking
+    // pace it is kLowSpeedLockGrip. The lock shrinks with speed so that this is what a full lock
+    // turns: quick in town, calm on the motorway.
+    float highSpeedSteer = 0.35f;
     float maxSpeed_kmh = 180;           // design top speed: the pull fades out towards it
-    float reverseSpeed_kmh = 30;
+    float reverseSpeed_kmh = 27;
     int gears = 5;
     std::string drivenWheels = "rear";  // "rear", "front" or "all"
     // Wheel objects by path below the car's root; those ahead of the middle steer.
@@ -51,6 +56,9 @@ struct CarSetup {
     float grip = 1.5f;                  // tyre friction on a dry road; scenes scale it (snow, rain)
     float airDrag = 0.42f;              // N per (m/s)²
     float rollingResistance = 0.015f;   // share of the car's weight
+    // Lifting off the pedal in gear: the engine holds the car back by this share of its weight
+    // at the top of the revs, and by a third of it near idle.
+    float engineBraking = 0.18f;
 
     // Adds these fields to the type description of a car component T (which derives from this).
     template <class T>
@@ -75,6 +83,7 @@ struct CarSetup {
         t.field("grip", static_cast<float T::*>(&CarSetup::grip));
         t.field("airDrag", static_cast<float T::*>(&CarSetup::airDrag));
         t.field("rollingResistance", static_cast<float T::*>(&CarSetup::rollingResistance));
+        t.field("engineBraking", static_cast<float T::*>(&CarSetup::engineBraking));
     }
 };
 
@@ -131,6 +140,27 @@ public:
     int gear() const { return gear_; }        // −1 reverse, 0 neutral (engine off), 1.. forward
     float revs01() const { return revs01_; }  // 0 engine off, about 0.12 idling, 1 at the limit
     float steer_angle_rad() const { return steer_rad_; }
+    // The largest front-wheel angle a full lock gives now, to either side (speed-sensitive).
+    float steer_lock_rad() const { return lock_rad_; }
+    float wheelbase_m() const { return wheelbase_m_; }
+
+    // A hit: the car's body struck something solid (a tree, a wall, another car). Its strength is
+    // the speed the blow took out of the car, in m/s; a scrape along a wall is a few tenths, a
+    // tree at 50 km/h more than ten. One hit lasts while the blows go on, step after step, and its
+    // strength is the hardest of them; SERIAL grows by one with every new hit, so that damage and
+    // sounds that look once a frame notice each one.
+    struct Hit {
+        float strength_mps = 0;
+        std::uint32_t serial = 0;
+        Vec3 point{0, 0, 0};   // world, where the hardest blow landed
+        Vec3 normal{0, 1, 0};  // world, pushing the car away from what it hit
+    };
+    const Hit& last_hit() const { return hit_; }
+    // The blow in the last physics step alone, m/s (0 when nothing was struck).
+    float hit_this_step_mps() const { return step_hit_mps_; }
+    // The tyres' sliding (0..1) of the wheel that slides most, after the last step.
+    float slip01() const;
+    static constexpr float kHitStarts = 0.4f;  // m/s in one step: a blow begins a hit
     bool upside_down() const;  // tipped further than it can come back from by itself
     int wheels_on_ground() const;
 
@@ -154,6 +184,9 @@ private:
     void update_gear(float dt_s, const DriveControls& c, float v_fwd);
     float pull_N(const DriveControls& c, float v_fwd) const;
     void measure_skids(const DriveControls& c, float speed);
+    float steer_for(float input, float v_fwd, float v_right, float grip, bool handbrake);
+    void measure_hit();
+    void catch_slide(float dt_s, const DriveControls& c, float v_fwd, float v_right);
 
     class Action;
     class GroundRays;
@@ -170,6 +203,11 @@ private:
     float revs01_ = 0;
     float steer_rad_ = 0;
     float rear_grip_ = 1;  // share of the rear tyres' grip, down after the handbrake
+    float lock_rad_ = 0;
+    float wheelbase_m_ = 2.5f;
+    Hit hit_;
+    float step_hit_mps_ = 0;
+    bool in_hit_ = false;  // blows landed in the steps just before
 };
 
 }  // namespace rm::platform

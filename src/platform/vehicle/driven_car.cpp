@@ -44,7 +44,9 @@ float DrivenCar::steer_towards(const Vec3& point) const {
     const Vec3 local = glm::inverse(object().rotation()) * (point - object().position());
     if (std::abs(local.x) < 1e-4f && std::abs(local.z) < 1e-4f) return 0;
     const float angle = std::atan2(local.x, local.z);
-    const float lock = std::max(maxSteerAngle_deg, 1.0f) * 3.14159265f / 180.0f;
+    // The lock of this speed: the share that turns the wheels by ANGLE (or all the way).
+    const float full = std::max(maxSteerAngle_deg, 1.0f) * 3.14159265f / 180.0f;
+    const float lock = car_.built() ? std::clamp(car_.steer_lock_rad(), 0.01f, full) : full;
     return std::clamp(angle / lock, -1.0f, 1.0f);
 }
 

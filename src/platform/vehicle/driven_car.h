@@ -22,6 +22,10 @@ public:
     float forward_speed_mps() const { return car_.forward_speed_mps(); }
     int gear() const { return car_.gear(); }
     float revs01() const { return car_.revs01(); }
+    // For the car's sounds and its damage: how hard the tyres slide (0..1, the wheel that slides
+    // most) and the last blow the body took (see CarPhysics::Hit).
+    float slip01() const { return car_.slip01(); }
+    const CarPhysics::Hit& last_hit() const { return car_.last_hit(); }
     const CarPhysics& physics() const { return car_; }
     RigidBody* body() const { return body_; }
     // The road grip of the scene, read once when the car started (1 when the scene has none).

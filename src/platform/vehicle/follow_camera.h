@@ -1,7 +1,9 @@
 #pragma once
 // Keeps its own object (the scene's camera) behind and above the player's car, looking at it. The
-// camera swings round after the car's heading with a little lag, so that bends are felt, and comes
-// in closer where a wall or a building stands between it and the car.
+// camera swings round after the car's heading with a little lag, so that bends are felt. Where a
+// wall or a building stands between it and the car it comes in along the line to the car at once,
+// and eases back out when the way is clear; it never goes inside the car: too close in, it rises
+// over the car and looks down on it.
 //
 // Without a configured target it follows the player's car: the first VehicleController of the
 // scene or, failing that, the root of the first object tagged "Player". The car loader makes the
@@ -31,12 +33,16 @@ public:
 
 private:
     SceneObject* find_target();
-    void place(const SceneObject& car, float dt_s);
+    void place(SceneObject& car, float dt_s);
+    float outside_car_m(SceneObject& car);
 
     ObjectRef followed_;
     bool placed_ = false;  // the first frame with a car puts the camera in place at once
     float yaw_rad_ = 0;    // the heading the camera looks along
     float height_m_ = 0;   // smoothed height of the car
+    float distance_m_ = -1;  // from the look point along the line to the camera; −1: not yet
+    ObjectRef sized_for_;    // the car outside_m_ was measured for
+    float outside_m_ = 3.0f; // m from the look point that is outside the car
 };
 
 }  // namespace rm::platform

@@ -20,6 +20,11 @@ constexpr const char* kCarSoundKey = "CarSoundOn";
 // Scenes in which every car waits with its engine off.
 constexpr int kFirstEngineOffScene = 7;
 constexpr int kLastEngineOffScene = 17;
+// The brake pedal reverses a car slower than this, once it has stopped.
+constexpr float kReverseFrom_mps = 0.3f;
+constexpr float kReverseEaseIn_s = 0.6f;
+// Key steering's rate is halved at this speed, a third at twice it.
+constexpr float kSteerCalmSpeed_mps = 14.0f;
 
 float held(const Input& in, const char* action, BindDevice device) {
     return in.bindings().held(in, action, device) ? 1.0f : 0.0f;
@@ -197,20 +202,35 @@ DriveControls VehicleController::controls(float dt_s) {
     c.engine_on = engine_running_;
     if (throttle > 0 && v < -1.0f) c.brake = throttle;  // rolling backwards: the throttle brakes first
     else c.drive = throttle;
+    bool reversing = false;
     if (p.brake > 0) {
-        if (v > 1.0f || !engine_running_ || throttle > 0) c.brake = std::max(c.brake, p.brake);
-        else c.drive = -p.brake;  // standing or rolling back: the brake pedal reverses
+        // The brake pedal brakes until the car has stopped, and only then reverses (and goes on
+        // reversing while the car backs); the reverse pull comes in over a moment, so that the car
+        // backs away instead of lurching.
+        const bool may_reverse = engine_running_ && throttle == 0 && v <= (reversing_ ? 1.0f : kReverseFrom_mps);
+        if (may_reverse) {
+            reversing = true;
+            reverse_ease_ = std::min(1.0f, reverse_ease_ + dt_s / kReverseEaseIn_s);
+            c.drive = -p.brake * reverse_ease_;
+        } else {
+            c.brake = std::max(c.brake, p.brake);
+        }
     }
+    reversing_ = reversing;
+    if (!reversing_) reverse_ease_ = 0;
     c.handbrake = p.handbrake;
 
-    // Keys steer in and out at a steady rate, and centre faster than they turn in; a stick is
-    // taken as it is.
+    // Keys and the touch buttons steer in and out at a rate, and centre faster than they turn in;
+    // the rate falls with speed, so that a tap is a quick turn in town and a calm one on the
+    // motorway. A stick (or a dragged wheel) is taken as it is. Either way the car decides how far
+    // a full lock turns the wheels at this speed.
     if (std::abs(p.steer_axis) > 0.05f) {
         steer_ = p.steer_axis;
     } else {
         const float target = p.steer_keys;
         const bool returning = std::abs(target) < std::abs(steer_) || target * steer_ < 0;
-        const float rate = std::max(steerSpeed, 0.1f) * aids_.steer_sensitivity * (returning ? 2.0f : 1.0f) * dt_s;
+        const float calm = 1.0f + std::abs(v) / kSteerCalmSpeed_mps;
+        const float rate = std::max(steerSpeed, 0.1f) * aids_.steer_sensitivity * (returning ? 2.0f : 1.0f) / calm * dt_s;
         steer_ += std::clamp(target - steer_, -rate, rate);
     }
     c.steer = std::clamp(steer_ * aids_.steer_sensitivity, -1.0f, 1.0f);

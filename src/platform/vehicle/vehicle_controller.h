@@ -39,7 +39,7 @@ public:
     std::string engineClip = "engine";
     std::string skidClip = "skid";
     std::string hornClip = "horn";
-    float steerSpeed = 3.0f;  // how fast key steering moves, in full locks per second
+    float steerSpeed = 3.0f;  // how fast key steering moves at a standstill, in full locks per second
     static void describe(TypeBuilder<VehicleController>& t);
 
     // Off: no input is read and nothing pulls; on again at once. The camera goes on following.
@@ -101,6 +101,8 @@ private:
     int car_sound_at_creation_ = 0;
     float fuel_input_ = 0;
     float steer_ = 0;
+    bool reversing_ = false;    // the brake pedal backs the car in this step
+    float reverse_ease_ = 0;    // 0..1, the reverse pull coming in
     bool horn_on_ = false;
     Ref<SoundSource> engine_sound_;
     Ref<SoundSource> horn_sound_;

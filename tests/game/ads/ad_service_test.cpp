@@ -145,6 +145,33 @@ TEST_F(AdServiceTest, TapsBeforeALoad) {
     EXPECT_EQ(loads(ads::AdKind::rewarded_video), 2);
 }
 
+// A tap before the video has loaded asks for one; the button then looks dimmed until it has.
+TEST_F(AdServiceTest, FreeCoinsButtonLooksWaitingWhileTheVideoLoads) {
+    start();
+    auto& button = *at("Canvas/FreeCoins").get_component<game::Tolp_Button_Rewarded>();
+    const Color ready = at("Canvas/FreeCoins").get_component<Image>()->color;
+    frames(1);
+    EXPECT_FALSE(button.video_on_its_way()) << "nothing asked for yet";
+    tap("Canvas/FreeCoins");
+    frames(1);
+    EXPECT_TRUE(button.video_on_its_way());
+    const Color dim = at("Canvas/FreeCoins").get_component<Image>()->color;
+    EXPECT_LT(dim.a, ready.a);
+    ASSERT_TRUE(client->finish_load(ads::AdKind::rewarded_video));
+    frames(1);
+    EXPECT_FALSE(button.video_on_its_way());
+    EXPECT_EQ(at("Canvas/FreeCoins").get_component<Image>()->color, ready);
+    // A failed load leaves it ready for the next tap, which asks again.
+    tap("Canvas/FreeCoins");
+    frames(2);
+    ASSERT_EQ(client->showing(), ads::AdKind::rewarded_video);
+    client->close_shown();
+    frames(1);
+    ASSERT_TRUE(client->fail_load(ads::AdKind::rewarded_video, "No fill"));
+    frames(1);
+    EXPECT_FALSE(button.video_on_its_way());
+}
+
 TEST_F(AdServiceTest, WatchedVideoGrantsOnceAndLoadsTwice) {
     start();
     show_video();
@@ -207,7 +234,9 @@ TEST_F(AdServiceTest, ClosingAnInterstitialLoadsAFreshOneBeforeTheCloseIsLogged)
     EXPECT_EQ(client->showing(), ads::AdKind::interstitial);
 }
 
-TEST_F(AdServiceTest, AnInterstitialShownOnTheWayOutOutlivesItsService) {
+// The garage's play button shows the interstitial and leaves the garage: the close still loads a
+// fresh one and is logged, in the scene that has no service, and the next service takes it over.
+TEST_F(AdServiceTest, AnInterstitialShownOnTheWayOutIsStillHandledWhenItCloses) {
     scene("Next", R"({"objects": [{"name": "Nothing"}]})");
     start();
     after_scheduler();
@@ -217,12 +246,51 @@ TEST_F(AdServiceTest, AnInterstitialShownOnTheWayOutOutlivesItsService) {
     load("Next");  // as a button that also leaves the scene
     frames(1);
     EXPECT_EQ(client->showing(), ads::AdKind::interstitial);
-    EXPECT_EQ(client->rewarded_video()->on_closed.handler_count(), 0u);
+    EXPECT_EQ(client->rewarded_video()->on_closed.handler_count(), 0u) << "nothing of the service is left on the video";
+    const std::size_t mark = log.line_count();
     tap("TestAd/Close");
     frames(2);
     EXPECT_FALSE(client->showing().has_value());
-    EXPECT_EQ(count("InterstitialClosed event received"), 0u) << "its service is gone";
-    EXPECT_EQ(loads(ads::AdKind::interstitial), 1);
+    const long fresh = line("ADS: loading interstitial", mark);
+    const long closed = line("InterstitialClosed event received", mark);
+    ASSERT_GE(fresh, 0);
+    EXPECT_LT(fresh, closed);
+    EXPECT_EQ(count("InterstitialClosed event received"), 1u);
+    EXPECT_EQ(loads(ads::AdKind::interstitial), 2);
+    ASSERT_TRUE(client->finish_load(ads::AdKind::interstitial));
+    frames(1);
+    EXPECT_GE(line("InterstitialLoaded event received", mark), 0);
+
+    // Back in the garage the fresh interstitial is the new service's, ready before its scheduler.
+    load("Garage");
+    frames(1);
+    ASSERT_TRUE(service().interstitial);
+    EXPECT_TRUE(service().interstitial->is_loaded());
+    const std::size_t again = log.line_count();
+    tap("Canvas/Skip");
+    frames(1);
+    EXPECT_EQ(client->showing(), ads::AdKind::interstitial);
+    EXPECT_EQ(count("InterstitialOpened event received"), 2u) << "heard once, by the service alone";
+    tap("TestAd/Close");
+    frames(1);
+    EXPECT_GE(line("InterstitialClosed event received", again), 0);
+    EXPECT_EQ(count("InterstitialClosed event received"), 2u);
+}
+
+// Quitting with the interstitial on the screen: the service goes with everything else and hands
+// nothing on, since the ad client's host is going too.
+TEST_F(AdServiceTest, QuittingWithAnInterstitialShownEndsCleanly) {
+    start();
+    after_scheduler();
+    ASSERT_TRUE(client->finish_load(ads::AdKind::interstitial));
+    frames(1);
+    tap("Canvas/Skip");
+    ASSERT_EQ(client->showing(), ads::AdKind::interstitial);
+    world->clear();
+    std::size_t left = 0;
+    world->each_object([&](SceneObject&) { ++left; });
+    EXPECT_EQ(left, 0u) << "no ad client made anew on the way out";
+    EXPECT_EQ(ads::find_ad_client(*world), nullptr);
 }
 
 TEST_F(AdServiceTest, FailedInterstitialOnlyLogsUntilSomethingRequestsAgain) {

@@ -274,7 +274,6 @@ void CarPhysics::drive(float dt_s, const DriveControls& c, float surface_grip) {
     btRigidBody& b = *body_->bullet_body();
     const float v_fwd = forward_speed_mps();
     const float speed = speed_mps();
-    const float top = std::max(setup_.maxSpeed_kmh, 1.0f) / 3.6f;
     update_gear(dt_s, c, v_fwd);
 
     const float grip = std::max(setup_.grip * std::max(surface_grip, 0.0f), 0.01f);

@@ -112,10 +112,10 @@ void FollowCamera::place(SceneObject& car, float dt_s) {
     const float outside = outside_car_m(car);
     Vec3 eye = look + unit * distance_m_;
     if (distance_m_ < outside) {
-        const Vec3 flat = glm::normalize(Vec3(unit.x, 0, unit.z) + Vec3(0, 1e-4f, 0));
+        const Vec3 level = glm::normalize(Vec3(unit.x, 0, unit.z) + Vec3(0, 1e-4f, 0));
         const float d = std::max(distance_m_, 0.6f);  // never straight overhead: it still looks ahead
         const float up = std::sqrt(std::max(outside * outside - d * d, 0.0f));
-        eye = look + glm::normalize(flat * d + Vec3(0, up, 0)) * outside;
+        eye = look + glm::normalize(level * d + Vec3(0, up, 0)) * outside;
         // Under a roof or a bridge: as high as it goes.
         if (cast_road_ray(*world().physics().bullet_world(), bt(look), bt(eye), skip, hit) && hit.object->isStaticObject())
             eye = look + (eye - look) * std::max(static_cast<float>(hit.fraction) - kWallGap_m / outside, 0.0f);

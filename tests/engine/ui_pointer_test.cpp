@@ -143,6 +143,7 @@ TEST_F(UiPointerTest, WhatLiesUnderARestingFingerIsSeenAgainWhenTheWidgetsChange
     EXPECT_EQ(finger(1).over.get(), &at("Canvas/B"));
     // A panel appears over the resting finger: the panel is what the finger is on now.
     at("Canvas/Panel").set_shown(true);
+    EXPECT_EQ(world->ui().hit({5, 5}), &at("Canvas/Panel")) << "a look between frames sees it too";
     frames(1);
     EXPECT_EQ(finger(1).over.get(), &at("Canvas/Panel"));
     EXPECT_FALSE(finger(1).holds(at("Canvas/B")));

@@ -115,12 +115,12 @@ void UiSystem::rebuild_targets() const {
         t.button = Ref<Button>(handler<Button>(o));
         t.slider = Ref<Slider>(handler<Slider>(o));
         t.field = Ref<TextInput>(handler<TextInput>(o));
-        const auto own = [o](const auto* w) { return w && &w->object() == o; };
-        const bool own_widget = own(t.button.get()) || own(t.slider.get()) || own(t.field.get());
-        if (auto* img = o->get_component<Image>(); img && img->active()) t.image = img;
-        t.takes = own_widget || (t.image && t.image->blocks_pointer);
         // Only the object's own widgets make it take the pointer; those of a parent only handle it.
-        if (!own_widget && !t.image) continue;
+        const auto own = [o](const auto* w) { return w && &w->object() == o; };
+        t.own_widget = own(t.button.get()) || own(t.slider.get()) || own(t.field.get());
+        if (auto* img = o->get_component<Image>(); img && img->active()) t.image = img;
+        t.takes = t.own_widget || (t.image && t.image->blocks_pointer);
+        if (!t.own_widget && !t.image) continue;
         for (const SceneObject* c = o; c; c = c->parent()) {
             t.chain.push_back(c);
             t.layouts.push_back(c->get_component<RectLayout>());
@@ -131,7 +131,6 @@ void UiSystem::rebuild_targets() const {
 }
 
 bool UiSystem::targets_moved() const {
-    std::vector<float> now;
     for (const Target& t : targets_) {
         const SceneObject* o = t.object;
         for (const SceneObject* c : t.chain) {
@@ -139,9 +138,17 @@ bool UiSystem::targets_moved() const {
             o = o->parent();
         }
         if (o) return true;
-        now.clear();
-        for (std::size_t i = 0; i < t.chain.size(); ++i) push_values(now, t.layouts[i], t.scalers[i]);
-        if (now != t.values) return true;
+        // The layouts' values in the order push_values() wrote them.
+        std::size_t at = 0;
+        auto same = [&](float v) { return at < t.values.size() && t.values[at++] == v; };
+        for (std::size_t i = 0; i < t.chain.size(); ++i) {
+            if (const RectLayout* l = t.layouts[i])
+                for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size})
+                    if (!same(v.x) || !same(v.y)) return true;
+            if (const UiScaler* s = t.scalers[i])
+                if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match)) return true;
+        }
+        if (at != t.values.size()) return true;
     }
     return false;
 }
@@ -165,20 +172,14 @@ void UiSystem::place_targets() const {
 
 bool UiSystem::refresh_targets() const {
     bool changed = false;
-    if (widgets_changed_) {
-        rebuild_targets();
-        changed = true;
-    } else if (targets_moved()) {
-        // A widget that moved may have gone to another parent: the order is made again as well.
+    // A widget that moved may have gone to another parent: the order is made again as well.
+    if (widgets_changed_ || targets_moved()) {
         rebuild_targets();
         changed = true;
     }
     // Whether an image blocks is read as it is now; a change of it counts as a change.
     for (Target& t : targets_) {
-        const bool own_widget = (t.button.get() && &t.button->object() == t.object) ||
-                                (t.slider.get() && &t.slider->object() == t.object) ||
-                                (t.field.get() && &t.field->object() == t.object);
-        const bool takes = own_widget || (t.image && t.image->blocks_pointer);
+        const bool takes = t.own_widget || (t.image && t.image->blocks_pointer);
         if (takes != t.takes) {
             t.takes = takes;
             changed = true;
@@ -188,6 +189,8 @@ bool UiSystem::refresh_targets() const {
         place_targets();
         changed = true;
     }
+    // hit() may bring the targets up to date between frames; the pointers still see the change.
+    if (changed) targets_changed_ = true;
     return changed;
 }
 
@@ -323,7 +326,9 @@ void UiSystem::process_input() {
         const UiPointer* d = view_drag();
         if (!d || !d->state.held) view_dragged_ = false;
     }
-    const bool changed = refresh_targets();
+    refresh_targets();
+    const bool changed = targets_changed_;
+    targets_changed_ = false;
     sync_pointers(changed);
     update_hover();
 

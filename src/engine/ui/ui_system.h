@@ -68,6 +68,7 @@ private:
         Ref<Slider> slider;
         Ref<TextInput> field;
         const Image* image = nullptr;  // on the object itself
+        bool own_widget = false;       // a button, slider or text field of its own
         bool takes = false;            // takes the pointer as last seen
         Rect rect;
         // The objects from the object up to the top with their layouts and scalers, and those
@@ -103,6 +104,7 @@ private:
     mutable bool widgets_changed_ = true;
     mutable std::vector<Target> targets_;  // in tree order (later ones are drawn on top)
     mutable Vec2 placed_for_px_{-1, -1};   // the screen size the rectangles were made for
+    mutable bool targets_changed_ = false; // since the pointers last looked
 };
 
 }  // namespace rm

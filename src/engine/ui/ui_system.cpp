@@ -76,9 +76,25 @@ float UiSystem::scale_of(const SceneObject& obj) const {
 }
 
 Rect UiSystem::rect_of(const SceneObject& obj) const {
-    const Rect parent = obj.parent() ? rect_of(*obj.parent()) : Rect{{0, 0}, world_.input().screen_px};
-    const RectLayout* l = obj.get_component<RectLayout>();
-    return l ? place(parent, *l, scale_of(obj)) : parent;
+    // One walk up for the layouts and scalers, then placed from the top down, each layout at the
+    // scale of the nearest scaler at or above it.
+    struct Level {
+        const RectLayout* layout;
+        const UiScaler* scaler;
+    };
+    Level levels[32];
+    std::size_t n = 0;
+    const SceneObject* o = &obj;
+    for (; o && n < std::size(levels); o = o->parent()) levels[n++] = {o->get_component<RectLayout>(), o->get_component<UiScaler>()};
+    const Vec2 screen = world_.input().screen_px;
+    // Deeper than that (no interface is), the rest is placed the same way first.
+    Rect r = o ? rect_of(*o) : Rect{{0, 0}, screen};
+    float s = o ? scale_of(*o) : 1.0f;
+    while (n-- > 0) {
+        if (levels[n].scaler) s = levels[n].scaler->scale_for(screen);
+        if (levels[n].layout) r = place(r, *levels[n].layout, s);
+    }
+    return r;
 }
 
 // ---- the widgets that take a pointer ---------------------------------------------------------

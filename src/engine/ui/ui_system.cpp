@@ -271,14 +271,9 @@ void UiSystem::route_press(UiPointer& p) {
     p.down_button = t ? t->button : Ref<Button>();
     p.down_slider = t ? t->slider : Ref<Slider>();
     TextInput* field = t ? t->field.get() : nullptr;
-    if (auto* old = focused_.get(); old && (!field || &field->object() != old))
-        if (auto* f = handler<TextInput>(old); f && f->focused) f->end_edit();
-    if (field) {
-        field->focused = true;
-        focused_ = ObjectRef(&field->object());
-    } else {
-        focused_ = ObjectRef();
-    }
+    if (TextInput* old = focused_.get(); old && old != field && old->focused) old->end_edit();
+    if (field) field->focused = true;
+    focused_ = Ref<TextInput>(field);
     if (Button* b = p.down_button.get()) b->pressed = true;
     if (!over && !view_dragged_) {
         view_drag_ = p.state.id;
@@ -321,18 +316,17 @@ void UiSystem::update_hover() {
 
 void UiSystem::update_typing() {
     Input& in = world_.input();
-    auto* fo = focused_.get();
-    if (!fo) return;
-    auto* field = handler<TextInput>(fo);
-    if (!field || !field->active()) {
-        focused_ = ObjectRef();
+    TextInput* field = focused_.get();
+    if (!field) return;
+    if (!field->active()) {
+        focused_ = Ref<TextInput>();
         return;
     }
     if (!in.typed_text().empty()) field->type(in.typed_text());
     if (in.key_went_down("backspace")) field->backspace();
     if (in.key_went_down("return") || in.key_went_down("enter")) {
         field->end_edit();
-        focused_ = ObjectRef();
+        focused_ = Ref<TextInput>();
     }
 }
 

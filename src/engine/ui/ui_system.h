@@ -47,7 +47,10 @@ public:
     float scale_of(const SceneObject& obj) const;
     // The top-most object under PX that takes pointer input (a widget that blocks), or nullptr.
     SceneObject* hit(Vec2 px) const;
-    SceneObject* focused_field() const { return focused_.get(); }
+    SceneObject* focused_field() const {
+        TextInput* f = focused_.get();
+        return f ? &f->object() : nullptr;
+    }
 
     // The pointers of this frame, in the order of Input::pointers().
     const std::vector<UiPointer>& pointers() const { return pointers_; }
@@ -94,7 +97,7 @@ private:
 
     World& world_;
     std::vector<UiPointer> pointers_;
-    ObjectRef focused_;   // the text field that takes typing
+    Ref<TextInput> focused_;  // the text field that takes typing
     Ref<Button> hovered_;  // the button the mouse is over
     PointerId view_drag_;
     bool view_dragged_ = false;

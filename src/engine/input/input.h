@@ -24,7 +24,6 @@ struct PointerId {
     std::int64_t id = 0;  // 0 for the mouse
     bool operator==(const PointerId&) const = default;
 };
-inline constexpr PointerId kMousePointer{};
 
 struct PointerState {
     PointerId id;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -447,6 +448,26 @@ struct Windowed {
     }
 };
 
+// The words of "sdl finger [ID] down|move|up X Y" or "... PATH": finger 1 unless an id is given;
+// PATH touches the middle of that shown object's widget.
+bool finger_words(rm::ScenarioRunner& r, const std::vector<std::string>& w, long long& finger, std::string& how,
+                  float& x, float& y) {
+    std::size_t i = 2;
+    finger = 1;
+    if (w.size() > i && !w[i].empty() && std::isdigit(static_cast<unsigned char>(w[i][0])))
+        if (!whole_number(w[i++], 0, finger)) return false;
+    if (w.size() <= i) return false;
+    how = w[i++];
+    if (how != "down" && how != "move" && how != "up") return false;
+    if (w.size() == i + 2) return rm::ScenarioRunner::parse_float(w[i], x) && rm::ScenarioRunner::parse_float(w[i + 1], y);
+    const rm::SceneObject* o = w.size() == i + 1 ? r.world().find_path(w[i]) : nullptr;
+    if (!o || !o->shown()) return false;
+    const rm::Vec2 at = r.world().ui().rect_of(*o).center();
+    x = at.x;
+    y = at.y;
+    return true;
+}
+
 void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::path& dir) {
     runner.add_command("screenshot", [&win, dir](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
         if (line.words.size() != 2) {
@@ -486,6 +507,8 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
                    rm::ScenarioRunner::parse_float(w[at + 1], y);
         };
         float x = 0, y = 0;
+        long long finger = 1;
+        std::string how;
         const std::string kind = w.size() > 1 ? w[1] : "";
         const std::string act = w.size() > 2 ? w[2] : "";
         if (kind == "mouse" && xy(3, x, y)) {
@@ -501,11 +524,12 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
                 e.button.x = static_cast<Sint32>(x);
                 e.button.y = static_cast<Sint32>(y);
             }
-        } else if (kind == "finger" && xy(3, x, y)) {
+        } else if (kind == "finger" && finger_words(r, w, finger, how, x, y)) {
             const rm::Vec2 px = win.window.drawable_px();
-            e.type = act == "down" ? SDL_FINGERDOWN : act == "move" ? SDL_FINGERMOTION : SDL_FINGERUP;
+            e.type = how == "down" ? SDL_FINGERDOWN : how == "move" ? SDL_FINGERMOTION : SDL_FINGERUP;
             e.tfinger.touchId = 1;
-            e.tfinger.fingerId = 1;
+            e.tfinger.fingerId = finger;
+            e.tfinger.windowID = id;
             e.tfinger.x = x / px.x;
             e.tfinger.y = y / px.y;
         } else if (kind == "key" && w.size() == 4) {
@@ -532,8 +556,8 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
             else e.type = 0;
         }
         if (!e.type) {
-            error = "usage: sdl mouse|finger down|move|up X Y | sdl key NAME down|up | sdl text \"TEXT\" | "
-                    "sdl window minimise|restore|blur|focus";
+            error = "usage: sdl mouse down|move|up X Y | sdl finger [ID] down|move|up X Y|PATH (shown) | "
+                    "sdl key NAME down|up | sdl text \"TEXT\" | sdl window minimise|restore|blur|focus";
             return false;
         }
         SDL_PushEvent(&e);

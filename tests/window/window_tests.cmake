@@ -16,11 +16,12 @@ if(RM_BUILD_TESTS)
 endif()
 
 # The SDL input backend with SDL's virtual gamepads (no window needed): buttons, triggers and
-# pads plugged in and pulled out while playing.
+# pads plugged in and pulled out while playing; and SDL's touch events, several fingers at once.
 if(RM_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  add_executable(rm_gamepad_tests ${CMAKE_SOURCE_DIR}/tests/window/gamepad_hotplug.cpp)
+  add_executable(rm_gamepad_tests ${CMAKE_SOURCE_DIR}/tests/window/gamepad_hotplug.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/window/sdl_fingers.cpp)
   target_compile_options(rm_gamepad_tests PRIVATE ${RM_WARNINGS})
   target_link_libraries(rm_gamepad_tests PRIVATE rm_window GTest::gtest_main)
   gtest_discover_tests(rm_gamepad_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")

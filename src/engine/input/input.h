@@ -1,10 +1,12 @@
 #pragma once
-// Input state for one frame: the primary pointer (mouse or first touch) and keys by name. Backends
-// (scripted for scenarios and tests, SDL for the window) feed events between frames; begin_frame()
-// clears what only lasts one frame. Key names are lower case: "w", "a", "space", "escape", "up",
+// Input state for one frame: the pointers (the mouse, and every finger on a touch screen, each a
+// pointer of its own from touch-down to touch-up) and keys by name. Backends (scripted for
+// scenarios and tests, SDL for the window) feed events between frames; begin_frame() clears what
+// only lasts one frame. Key names are lower case: "w", "a", "space", "escape", "up",
 // "left", "return", "f11", ...; a gamepad's buttons are keys as well: "pad_a", "pad_start",
 // "pad_dpad_up", "pad_leftshoulder", "pad_lefttrigger" (a trigger past half way), ... (bindings.h
 // lists them all).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,11 +17,21 @@
 
 namespace rm {
 
+// Which pointer: the mouse, or a finger by the id its touch screen gave it (SDL's finger id; on
+// the web the same through SDL's touch events). An id is only unique while its finger is down.
+struct PointerId {
+    bool finger = false;
+    std::int64_t id = 0;  // 0 for the mouse
+    bool operator==(const PointerId&) const = default;
+};
+
 struct PointerState {
+    PointerId id;
     Vec2 position_px{0, 0};
     bool held = false;
     bool pressed = false;   // went down this frame
     bool released = false;  // went up this frame
+    bool moved = false;     // went somewhere else this frame (a press and a release count too)
 };
 
 struct KeyState {
@@ -35,9 +47,17 @@ public:
 
     void key_down(std::string_view name);
     void key_up(std::string_view name);
+    // The mouse (its first button).
     void pointer_move(Vec2 px);
     void pointer_down(Vec2 px);
     void pointer_up(Vec2 px);
+    // A finger: down starts a pointer of its own, move and up follow it; a move or up of a
+    // finger that is not down is ignored, and a second down of a finger that is down moves it.
+    void finger_down(std::int64_t finger, Vec2 px);
+    void finger_move(std::int64_t finger, Vec2 px);
+    void finger_up(std::int64_t finger, Vec2 px);
+    // Lets go of every finger (the touch screen went away, or the app lost its window).
+    void fingers_lost();
     // Text typed this frame (UTF-8), for the focused text field.
     void type_text(std::string_view utf8) { typed_ += utf8; }
 
@@ -46,7 +66,17 @@ public:
     bool key_went_up(std::string_view name) const;
     // Every key that went down this frame, in no particular order.
     std::vector<std::string_view> keys_went_down() const;
-    const PointerState& pointer() const { return pointer_; }
+    // The mouse pointer.
+    const PointerState& pointer() const { return pointers_.front(); }
+    // Every pointer of this frame: the mouse first, then the fingers in the order they went down,
+    // those that lifted this frame included (released, not held).
+    const std::vector<PointerState>& pointers() const { return pointers_; }
+    // Fingers down now.
+    int fingers_held() const;
+    // The player plays by touch: a finger went down more lately than a key or a mouse button, or
+    // nothing has been pressed yet and the machine has a touch screen. Hints name what to tap
+    // instead of keys then.
+    bool plays_by_touch() const { return last_ == Last::touch || (last_ == Last::none && touch_device); }
     const std::string& typed_text() const { return typed_; }
 
     // Driving axes that on-screen controls and gamepads add to (-1..1), cleared every frame.
@@ -63,6 +93,8 @@ public:
 
     // Size of the window (or of the headless screen) in pixels.
     Vec2 screen_px{1280, 720};
+    // The machine has a touch screen (the backend says so; headless: none).
+    bool touch_device = false;
 
 private:
     struct Hash {
@@ -71,7 +103,10 @@ private:
     };
     std::unordered_map<std::string, KeyState, Hash, std::equal_to<>> keys_;
     std::unordered_map<std::string, float, Hash, std::equal_to<>> axes_;
-    PointerState pointer_;
+    PointerState* finger(std::int64_t finger);
+    std::vector<PointerState> pointers_{PointerState{}};
+    enum class Last { none, touch, keys_or_mouse };
+    Last last_ = Last::none;
     std::string typed_;
     Bindings bindings_;
 };

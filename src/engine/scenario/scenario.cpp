@@ -377,6 +377,7 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
         }
         return true;
     }
+    if (cmd == "finger") return finger(line, error);
     if (cmd == "move") {
         float x, y, z;
         if (!need(5, "move PATH X Y Z") || !number(w[2], x) || !number(w[3], y) || !number(w[4], z)) return false;
@@ -456,6 +457,38 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
     }
     error = "unknown command '" + cmd + "'";
     return false;
+}
+
+bool ScenarioRunner::finger(const ScenarioLine& line, std::string& error) {
+    // finger ID down|move|up X Y, or PATH for the middle of that object's widget.
+    const auto& w = line.words;
+    const char* usage = "usage: finger ID down|move|up X Y | finger ID down|move|up PATH";
+    long long id = 0;
+    if ((w.size() != 4 && w.size() != 5) || !parse_int(w[1], id) || id < 0 ||
+        (w[2] != "down" && w[2] != "move" && w[2] != "up")) {
+        error = usage;
+        return false;
+    }
+    Vec2 at;
+    if (w.size() == 5) {
+        if (!parse_float(w[3], at.x) || !parse_float(w[4], at.y) || !std::isfinite(at.x) || !std::isfinite(at.y)) {
+            error = usage;
+            return false;
+        }
+    } else {
+        SceneObject* o = object_at(w[3], error);
+        if (!o) return false;
+        if (!o->shown()) {
+            error = "'" + w[3] + "' is hidden";
+            return false;
+        }
+        at = world().ui().rect_of(*o).center();
+    }
+    Input& in = world().input();
+    if (w[2] == "down") in.finger_down(id, at);
+    else if (w[2] == "move") in.finger_move(id, at);
+    else in.finger_up(id, at);
+    return true;
 }
 
 bool ScenarioRunner::expect(const ScenarioLine& line, std::string& error) {

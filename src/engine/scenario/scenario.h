@@ -6,7 +6,11 @@
 //   scene "NAME" | index N          load as the game does, then run until the load has happened
 //   frames N | seconds S | dt S     run frames (frame time dt, default 1/60 s)
 //   click PATH | slide PATH VALUE | type PATH "TEXT" | key NAME down|up|tap
-//   pointer down|move|up X Y        the primary pointer, in window pixels
+//   pointer down|move|up X Y        the mouse pointer, in window pixels
+//   finger ID down|move|up X Y | finger ID down|move|up PATH
+//                                   finger ID (0, 1, ...) touches, slides or lifts at X Y, or at the
+//                                   middle of PATH's widget; each finger is a pointer of its own, so
+//                                   two fingers hold two controls at once (they act at the next frame)
 //   move PATH X Y Z                 put an object at a world position
 //   enter PATH TRIGGER_PATH         put an object inside a trigger volume, run until the entry is delivered
 //   pause | resume                  the app's pause notification
@@ -73,6 +77,7 @@ public:
 private:
     bool execute(const ScenarioLine& line, std::string& error);
     bool expect(const ScenarioLine& line, std::string& error);
+    bool finger(const ScenarioLine& line, std::string& error);
     bool wait_for_load(std::string& error);
     bool enter_trigger(SceneObject& body, SceneObject& trigger, std::string& error);
     void trace_scene();

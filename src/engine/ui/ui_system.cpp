@@ -3,9 +3,71 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 
 namespace rm {
+
+namespace {
+
+bool inside(const SceneObject* o, const SceneObject& obj) {
+    for (; o; o = o->parent())
+        if (o == &obj) return true;
+    return false;
+}
+
+// The widget of kind T that handles input on O: on O itself or the nearest parent.
+template <class T>
+T* handler(SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* t = o->get_component<T>(); t && t->active()) return t;
+    return nullptr;
+}
+
+// A layout placed in its parent's rectangle at the UI scale S.
+Rect place(const Rect& parent, const RectLayout& l, float s) {
+    const Vec2 amin = parent.min + l.anchor_min * parent.size();
+    const Vec2 amax = parent.min + l.anchor_max * parent.size();
+    const Vec2 size = (amax - amin) + l.size * s;
+    const Vec2 pivot_at = amin + (amax - amin) * l.pivot + l.position * s;
+    Rect r;
+    r.min = pivot_at - l.pivot * size;
+    r.max = r.min + size;
+    return r;
+}
+
+void push_values(std::vector<float>& out, const RectLayout* l, const UiScaler* s) {
+    if (l)
+        for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size}) {
+            out.push_back(v.x);
+            out.push_back(v.y);
+        }
+    if (s) {
+        out.push_back(s->reference_resolution.x);
+        out.push_back(s->reference_resolution.y);
+        out.push_back(s->match);
+    }
+}
+
+// Where O stands in tree order: its index among the roots, then among its parent's children, ...
+std::vector<std::size_t> tree_position(const World& world, const SceneObject& o) {
+    std::vector<std::size_t> at;
+    const SceneObject* child = &o;
+    for (const SceneObject* p = o.parent(); p; child = p, p = p->parent()) {
+        const auto& sib = p->children();
+        at.push_back(static_cast<std::size_t>(std::find(sib.begin(), sib.end(), child) - sib.begin()));
+    }
+    const auto& roots = world.roots();
+    at.push_back(static_cast<std::size_t>(std::find(roots.begin(), roots.end(), child) - roots.begin()));
+    std::reverse(at.begin(), at.end());
+    return at;
+}
+
+}  // namespace
+
+bool UiPointer::holds(const SceneObject& obj) const {
+    return state.held && inside(down_on.get(), obj) && inside(over.get(), obj);
+}
+
+bool UiPointer::went_down_on(const SceneObject& obj) const { return inside(down_on.get(), obj); }
 
 float UiSystem::scale_of(const SceneObject& obj) const {
     for (const SceneObject* o = &obj; o; o = o->parent())
@@ -14,110 +76,281 @@ float UiSystem::scale_of(const SceneObject& obj) const {
 }
 
 Rect UiSystem::rect_of(const SceneObject& obj) const {
-    const Rect parent = obj.parent() ? rect_of(*obj.parent()) : Rect{{0, 0}, world_.input().screen_px};
-    const RectLayout* l = obj.get_component<RectLayout>();
-    if (!l) return parent;
-    const float s = scale_of(obj);
-    const Vec2 amin = parent.min + l->anchor_min * parent.size();
-    const Vec2 amax = parent.min + l->anchor_max * parent.size();
-    const Vec2 size = (amax - amin) + l->size * s;
-    const Vec2 pivot_at = amin + (amax - amin) * l->pivot + l->position * s;
-    Rect r;
-    r.min = pivot_at - l->pivot * size;
-    r.max = r.min + size;
+    // One walk up for the layouts and scalers, then placed from the top down, each layout at the
+    // scale of the nearest scaler at or above it.
+    struct Level {
+        const RectLayout* layout;
+        const UiScaler* scaler;
+    };
+    Level levels[32];
+    std::size_t n = 0;
+    const SceneObject* o = &obj;
+    for (; o && n < std::size(levels); o = o->parent()) levels[n++] = {o->get_component<RectLayout>(), o->get_component<UiScaler>()};
+    const Vec2 screen = world_.input().screen_px;
+    // Deeper than that (no interface is), the rest is placed the same way first.
+    Rect r = o ? rect_of(*o) : Rect{{0, 0}, screen};
+    float s = o ? scale_of(*o) : 1.0f;
+    while (n-- > 0) {
+        if (levels[n].scaler) s = levels[n].scaler->scale_for(screen);
+        if (levels[n].layout) r = place(r, *levels[n].layout, s);
+    }
     return r;
 }
 
-namespace {
-bool takes_pointer(const SceneObject& o) {
-    if (!o.get_component<RectLayout>()) return false;
-    for (auto& c : o.components()) {
-        if (!c->active()) continue;
-        if (dynamic_cast<Button*>(c.get()) || dynamic_cast<Slider*>(c.get()) || dynamic_cast<TextInput*>(c.get()))
-            return true;
-        if (auto* img = dynamic_cast<Image*>(c.get()); img && img->blocks_pointer) return true;
+// ---- the widgets that take a pointer ---------------------------------------------------------
+
+void UiSystem::widget_on(Component& widget) {
+    widgets_.push_back(&widget);
+    widgets_changed_ = true;
+}
+
+void UiSystem::widget_off(Component& widget) {
+    widgets_.erase(std::remove(widgets_.begin(), widgets_.end(), &widget), widgets_.end());
+    widgets_changed_ = true;
+}
+
+void UiSystem::rebuild_targets() const {
+    widgets_changed_ = false;
+    std::vector<SceneObject*> objects;
+    objects.reserve(widgets_.size());
+    for (Component* c : widgets_) objects.push_back(&c->object());
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+
+    std::vector<std::pair<std::vector<std::size_t>, SceneObject*>> ordered;
+    ordered.reserve(objects.size());
+    for (SceneObject* o : objects)
+        if (o->get_component<RectLayout>()) ordered.emplace_back(tree_position(world_, *o), o);
+    std::sort(ordered.begin(), ordered.end());
+
+    targets_.clear();
+    targets_.reserve(ordered.size());
+    for (auto& [at, o] : ordered) {
+        Target t;
+        t.object = o;
+        t.button = Ref<Button>(handler<Button>(o));
+        t.slider = Ref<Slider>(handler<Slider>(o));
+        t.field = Ref<TextInput>(handler<TextInput>(o));
+        // Only the object's own widgets make it take the pointer; those of a parent only handle it.
+        const auto own = [o](const auto* w) { return w && &w->object() == o; };
+        t.own_widget = own(t.button.get()) || own(t.slider.get()) || own(t.field.get());
+        if (auto* img = o->get_component<Image>(); img && img->active()) t.image = img;
+        t.takes = t.own_widget || (t.image && t.image->blocks_pointer);
+        if (!t.own_widget && !t.image) continue;
+        for (const SceneObject* c = o; c; c = c->parent()) {
+            t.chain.push_back(c);
+            t.layouts.push_back(c->get_component<RectLayout>());
+            t.scalers.push_back(c->get_component<UiScaler>());
+        }
+        targets_.push_back(std::move(t));
+    }
+}
+
+bool UiSystem::targets_moved() const {
+    for (const Target& t : targets_) {
+        const SceneObject* o = t.object;
+        for (const SceneObject* c : t.chain) {
+            if (o != c) return true;  // moved to another parent
+            o = o->parent();
+        }
+        if (o) return true;
+        // The layouts' values in the order push_values() wrote them.
+        std::size_t at = 0;
+        auto same = [&](float v) { return at < t.values.size() && t.values[at++] == v; };
+        for (std::size_t i = 0; i < t.chain.size(); ++i) {
+            if (const RectLayout* l = t.layouts[i])
+                for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size})
+                    if (!same(v.x) || !same(v.y)) return true;
+            if (const UiScaler* s = t.scalers[i])
+                if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match)) return true;
+        }
+        if (at != t.values.size()) return true;
     }
     return false;
 }
-// The widget of kind T that handles input on O: on O itself or the nearest parent.
-template <class T>
-T* handler(SceneObject* o) {
-    for (; o; o = o->parent())
-        if (auto* t = o->get_component<T>(); t && t->active()) return t;
+
+void UiSystem::place_targets() const {
+    const Vec2 screen = world_.input().screen_px;
+    placed_for_px_ = screen;
+    for (Target& t : targets_) {
+        Rect r{{0, 0}, screen};
+        float s = 1.0f;
+        t.values.clear();
+        // From the top down: each layout in its parent's rectangle, at the nearest scaler's scale.
+        for (std::size_t i = t.chain.size(); i-- > 0;) {
+            if (const UiScaler* sc = t.scalers[i]) s = sc->scale_for(screen);
+            if (const RectLayout* l = t.layouts[i]) r = place(r, *l, s);
+        }
+        for (std::size_t i = 0; i < t.chain.size(); ++i) push_values(t.values, t.layouts[i], t.scalers[i]);
+        t.rect = r;
+    }
+}
+
+bool UiSystem::refresh_targets() const {
+    bool changed = false;
+    // A widget that moved may have gone to another parent: the order is made again as well.
+    if (widgets_changed_ || targets_moved()) {
+        rebuild_targets();
+        changed = true;
+    }
+    // Whether an image blocks is read as it is now; a change of it counts as a change.
+    for (Target& t : targets_) {
+        const bool takes = t.own_widget || (t.image && t.image->blocks_pointer);
+        if (takes != t.takes) {
+            t.takes = takes;
+            changed = true;
+        }
+    }
+    if (changed || placed_for_px_ != world_.input().screen_px) {
+        place_targets();
+        changed = true;
+    }
+    // hit() may bring the targets up to date between frames; the pointers still see the change.
+    if (changed) targets_changed_ = true;
+    return changed;
+}
+
+const UiSystem::Target* UiSystem::hit_target(Vec2 px) const {
+    // Later objects in tree order are drawn on top, so the last hit wins.
+    for (auto it = targets_.rbegin(); it != targets_.rend(); ++it)
+        if (it->takes && it->rect.contains(px)) return &*it;
     return nullptr;
 }
-}  // namespace
+
+const UiSystem::Target* UiSystem::target_of(const SceneObject& obj) const {
+    for (const Target& t : targets_)
+        if (t.object == &obj) return &t;
+    return nullptr;
+}
 
 SceneObject* UiSystem::hit(Vec2 px) const {
-    // Later objects in tree order are drawn on top, so the last hit wins.
-    SceneObject* top = nullptr;
-    world_.each_object(
-        [&](SceneObject& o) {
-            if (takes_pointer(o) && rect_of(o).contains(px)) top = &o;
-        },
-        false);
-    return top;
+    refresh_targets();
+    const Target* t = hit_target(px);
+    return t ? t->object : nullptr;
+}
+
+// ---- routing ---------------------------------------------------------------------------------
+
+const UiPointer* UiSystem::view_drag() const {
+    if (!view_dragged_) return nullptr;
+    for (const UiPointer& p : pointers_)
+        if (p.state.id == view_drag_ && (p.state.held || p.state.released)) return &p;
+    return nullptr;
+}
+
+void UiSystem::sync_pointers(bool targets_changed) {
+    const std::vector<PointerState>& now = world_.input().pointers();
+    std::vector<UiPointer> next;
+    next.reserve(now.size());
+    for (const PointerState& s : now) {
+        UiPointer p;
+        bool fresh = true;
+        // A finger that went down this frame is a new pointer, even under an id that just lifted.
+        if (!s.pressed || !s.id.finger)
+            for (const UiPointer& old : pointers_)
+                if (old.state.id == s.id && (old.state.held || !s.id.finger)) {
+                    p = old;
+                    fresh = false;
+                    break;
+                }
+        p.state = s;
+        if (fresh || targets_changed || s.moved) {
+            const Target* t = hit_target(s.position_px);
+            p.over = ObjectRef(t ? t->object : nullptr);
+            p.over_button = t ? t->button : Ref<Button>();
+        }
+        next.push_back(std::move(p));
+    }
+    pointers_ = std::move(next);
+}
+
+void UiSystem::route_press(UiPointer& p) {
+    SceneObject* over = p.over.get();
+    const Target* t = over ? target_of(*over) : nullptr;
+    p.down_on = p.over;
+    p.down_button = t ? t->button : Ref<Button>();
+    p.down_slider = t ? t->slider : Ref<Slider>();
+    TextInput* field = t ? t->field.get() : nullptr;
+    if (TextInput* old = focused_.get(); old && old != field && old->focused) old->end_edit();
+    if (field) field->focused = true;
+    focused_ = Ref<TextInput>(field);
+    if (Button* b = p.down_button.get()) b->pressed = true;
+    if (!over && !view_dragged_) {
+        view_drag_ = p.state.id;
+        view_dragged_ = true;
+    }
+}
+
+void UiSystem::drag_slider(const UiPointer& p) {
+    Slider* s = p.down_slider.get();
+    if (!s || !s->active()) return;
+    const Target* t = target_of(s->object());
+    const Rect r = t ? t->rect : rect_of(s->object());
+    const float x = p.state.position_px.x;
+    const float f = r.size().x > 0 ? std::clamp((x - r.min.x) / r.size().x, 0.0f, 1.0f) : 0;
+    s->set_value(s->min_value + f * (s->max_value - s->min_value));
+}
+
+void UiSystem::route_release(UiPointer& p) {
+    if (Button* b = p.down_button.get()) {
+        // Another finger may still hold the same button down.
+        const bool still = std::any_of(pointers_.begin(), pointers_.end(), [&](const UiPointer& o) {
+            return &o != &p && o.state.held && o.down_button.get() == b;
+        });
+        if (!still) b->pressed = false;
+        // A click needs the release over the same button it began on.
+        if (p.over_button.get() == b) b->click();
+    }
+}
+
+void UiSystem::update_hover() {
+    // Only the mouse hovers: a finger is not over anything once it has lifted.
+    const UiPointer& mouse = pointers_.front();
+    Button* now = mouse.over_button.get();
+    Button* before = hovered_.get();
+    if (now == before) return;
+    if (before) before->hovered = false;
+    if (now) now->hovered = true;
+    hovered_ = mouse.over_button;
+}
+
+void UiSystem::update_typing() {
+    Input& in = world_.input();
+    TextInput* field = focused_.get();
+    if (!field) return;
+    if (!field->active()) {
+        focused_ = Ref<TextInput>();
+        return;
+    }
+    if (!in.typed_text().empty()) field->type(in.typed_text());
+    if (in.key_went_down("backspace")) field->backspace();
+    if (in.key_went_down("return") || in.key_went_down("enter")) {
+        field->end_edit();
+        focused_ = Ref<TextInput>();
+    }
 }
 
 void UiSystem::process_input() {
-    Input& in = world_.input();
-    const PointerState& p = in.pointer();
-
-    SceneObject* over = hit(p.position_px);
-    if (auto* old = hovered_.get())
-        if (auto* b = handler<Button>(old)) b->hovered = false;
-    hovered_ = ObjectRef(over);
-    if (over)
-        if (auto* b = handler<Button>(over)) b->hovered = true;
-
-    if (p.pressed) {
-        pressed_ = ObjectRef(over);
-        auto* field = over ? handler<TextInput>(over) : nullptr;
-        if (auto* old = focused_.get(); old && (!field || &field->object() != old))
-            if (auto* f = handler<TextInput>(old); f && f->focused) f->end_edit();
-        if (field) {
-            field->focused = true;
-            focused_ = ObjectRef(&field->object());
-        } else {
-            focused_ = ObjectRef();
-        }
-        if (over)
-            if (auto* b = handler<Button>(over)) b->pressed = true;
+    // The drag of the 3D view ends with the frame its pointer lifted in.
+    if (view_dragged_) {
+        const UiPointer* d = view_drag();
+        if (!d || !d->state.held) view_dragged_ = false;
     }
+    refresh_targets();
+    const bool changed = targets_changed_;
+    targets_changed_ = false;
+    sync_pointers(changed);
+    update_hover();
+
+    for (UiPointer& p : pointers_)
+        if (p.state.pressed) route_press(p);
     // A press on a slider drags its handle while held.
-    if (p.held || p.pressed) {
-        if (SceneObject* at = pressed_.get())
-            if (auto* s = handler<Slider>(at)) {
-                const Rect r = rect_of(s->object());
-                const float t = r.size().x > 0 ? std::clamp((p.position_px.x - r.min.x) / r.size().x, 0.0f, 1.0f) : 0;
-                s->set_value(s->min_value + t * (s->max_value - s->min_value));
-            }
-    }
-    if (p.released) {
-        SceneObject* at = pressed_.get();
-        if (at) {
-            if (auto* b = handler<Button>(at)) {
-                b->pressed = false;
-                // A click needs the release over the same button it began on.
-                if (over && handler<Button>(over) == b) b->click();
-            }
-        }
-        pressed_ = ObjectRef();
-    }
+    for (const UiPointer& p : pointers_)
+        if ((p.state.held || p.state.pressed) && (p.state.moved || changed)) drag_slider(p);
+    for (UiPointer& p : pointers_)
+        if (p.state.released) route_release(p);
 
-    if (auto* fo = focused_.get()) {
-        auto* field = handler<TextInput>(fo);
-        if (!field || !field->active()) {
-            focused_ = ObjectRef();
-        } else {
-            if (!in.typed_text().empty()) field->type(in.typed_text());
-            if (in.key_went_down("backspace")) field->backspace();
-            if (in.key_went_down("return") || in.key_went_down("enter")) {
-                field->end_edit();
-                focused_ = ObjectRef();
-            }
-        }
-    }
+    update_typing();
 }
 
 }  // namespace rm

@@ -5,10 +5,14 @@
 
 #include "engine/core/world.h"
 #include "engine/scene/type_registry.h"
+#include "engine/ui/ui_system.h"
 
 namespace rm {
 
 static std::size_t utf8_char_len(std::string_view s, std::size_t i);
+
+void PointerWidget::on_enable() { world().ui().widget_on(*this); }
+void PointerWidget::on_disable() { world().ui().widget_off(*this); }
 
 void UiScaler::describe(TypeBuilder<UiScaler>& t) {
     t.field("reference_resolution", &UiScaler::reference_resolution);
@@ -63,6 +67,13 @@ void Button::describe(TypeBuilder<Button>& t) {
     t.field("on_click", &Button::on_click);
     t.field("interactable", &Button::interactable);
     t.op("click", &Button::click);
+}
+
+void Button::on_disable() {
+    PointerWidget::on_disable();
+    // Shown again later, it starts unpressed.
+    hovered = false;
+    pressed = false;
 }
 
 void Button::click() {

@@ -1,7 +1,8 @@
 #pragma once
 // User-interface widgets. Each is a component on an object that also carries a RectLayout; the
-// UiSystem places them, routes the pointer and keys to them, and the renderer draws them in tree
-// order (later objects on top).
+// UiSystem places them, routes the pointers and keys to them, and the renderer draws them in tree
+// order (later objects on top). The widgets that take a pointer (Button, Slider, TextInput and
+// Image) tell the UiSystem when they become active and stop being active.
 #include <string>
 
 #include "engine/core/component.h"
@@ -19,6 +20,13 @@ struct Rect {
     Vec2 size() const { return max - min; }
     Vec2 center() const { return (min + max) * 0.5f; }
     bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+// A widget that takes the pointer: known to the UiSystem while it is active.
+class PointerWidget : public Component {
+public:
+    void on_enable() override;
+    void on_disable() override;
 };
 
 // Scales the interface under it from a reference resolution to the window: the factor blends the
@@ -59,7 +67,7 @@ public:
     void set_text(std::string t) { text = std::move(t); }
 };
 
-class Button : public Component {
+class Button : public PointerWidget {
 public:
     ActionList on_click;
     bool interactable = true;
@@ -68,9 +76,10 @@ public:
     void click();
     bool hovered = false;  // for drawing feedback
     bool pressed = false;
+    void on_disable() override;
 };
 
-class Image : public Component {
+class Image : public PointerWidget {
 public:
     Color color{1, 1, 1, 1};
     float fill_amount = 1.0f;       // 0..1, filled from the left
@@ -81,7 +90,7 @@ public:
     const std::string& shown_picture() const { return override_picture.empty() ? picture : override_picture; }
 };
 
-class Slider : public Component {
+class Slider : public PointerWidget {
 public:
     float min_value = 0;
     float max_value = 1;
@@ -100,7 +109,7 @@ private:
     float value_ = 0;
 };
 
-class TextInput : public Component {
+class TextInput : public PointerWidget {
 public:
     int character_limit = 0;  // in characters (UTF-8 code points); 0: no limit
     ActionList on_value_changed;

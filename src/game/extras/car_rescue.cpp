@@ -8,7 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/type_registry.h"
-#include "game/shell/language.h"
+#include "game/extras/control_hints.h"
 #include "platform/vehicle/player_car.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -75,13 +75,14 @@ void CarRescue::describe(TypeBuilder<CarRescue>& t) {
 
 void CarRescue::on_start() {
     show_prompt(false);
-    // The prompt names the key that rescues: R unless the player bound another (or only a pad button).
-    const Bindings& b = world().input().bindings();
-    std::string_view key = b.key("rescue", BindDevice::keyboard);
-    if (key == Bindings::kNone) key = b.key("rescue", BindDevice::gamepad);
-    const std::string_view text = text_in(read_language_value(world().store()), "zurück auf die Räder",
-                                          "back on your wheels", "tekerleklere dön");
-    if (Label* l = promptText.get()) l->set_text(Bindings::display_name(key) + ": " + std::string(text));
+    write_prompt();
+}
+
+void CarRescue::write_prompt() {
+    // The prompt names the key that rescues (R unless the player bound another, or only a pad
+    // button), or on a touch screen says to tap it.
+    prompt_for_touch_ = world().input().plays_by_touch() ? 1 : 0;
+    if (Label* l = promptText.get()) l->set_text(hint_text(world(), Hint::rescue));
 }
 
 bool CarRescue::in_trouble(const SceneObject& car) const {
@@ -93,6 +94,7 @@ bool CarRescue::in_trouble(const SceneObject& car) const {
 }
 
 void CarRescue::on_frame() {
+    if ((world().input().plays_by_touch() ? 1 : 0) != prompt_for_touch_) write_prompt();
     const float dt = world().time().frame_s;
     if (dt <= 0) return;  // a frozen game neither counts nor rescues
     const SceneObject* car = platform::find_player_car(world());

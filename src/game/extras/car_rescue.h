@@ -1,8 +1,8 @@
 #pragma once
 // Getting a car back on its wheels. When the player's car has lain on its side or its roof, or has
 // stood stuck with the throttle down, for three seconds of game time, the prompt shows; the rescue
-// action's key or pad button (R and B unless the player bound others; the prompt names the key)
-// or a tap on the prompt then stands the car upright where it is, facing along the nearest road
+// action's key or pad button (R and B unless the player bound others; the prompt names the key,
+// or on a touch screen says to tap it) or a tap on the prompt then stands the car upright where it is, facing along the nearest road
 // (the heading of that road closest to the car's own), at rest.
 //
 // Roads are the children of ROADS: a "Junction" can be left along either of its two axes, any
@@ -42,9 +42,11 @@ public:
 private:
     bool in_trouble(const SceneObject& car) const;
     void show_prompt(bool on);
+    void write_prompt();
 
     float trouble_s_ = 0;
     bool offered_ = false;
+    int prompt_for_touch_ = -1;  // plays_by_touch() when the prompt's text was written
 };
 
 }  // namespace rm::game

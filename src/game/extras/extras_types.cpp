@@ -14,6 +14,7 @@
 #include "engine/store/settings_store.h"
 #include "game/extras/camera_views.h"
 #include "game/extras/car_rescue.h"
+#include "game/extras/control_hints.h"
 #include "game/extras/controls.h"
 #include "game/extras/driving_aids.h"
 #include "game/extras/run_record.h"
@@ -29,6 +30,7 @@ void register_extras_types(TypeRegistry& types) {
     types.add<SpeedUnitOption>("SpeedUnitOption");
     types.add<SpeedUnitDisplay>("SpeedUnitDisplay");
     types.add<CarRescue>("CarRescue");
+    types.add<HintLabel>("HintLabel");
     types.add<RunRecord>("RunRecord");
     types.add<DrivingAidsOption>("DrivingAidsOption");
     types.add<DrivingAidsLink>("DrivingAidsLink");

@@ -17,10 +17,10 @@ void CameraRotate::describe(TypeBuilder<CameraRotate>& t) {
 
 void CameraRotate::on_frame() {
     object().turn(Vec3(0, speed * world().time().frame_s, 0));
-    const PointerState& pointer = world().input().pointer();
-    if (pointer.pressed) mouseReference = drag_pointer_position(world());
-    if (pointer.held) {
-        const Vec3 now = drag_pointer_position(world());
+    const PointerState* pointer = view_drag_pointer(world());
+    if (pointer && pointer->pressed) mouseReference = drag_pointer_position(world(), *pointer);
+    if (pointer && pointer->held) {
+        const Vec3 now = drag_pointer_position(world(), *pointer);
         mouseOffset = now - mouseReference;
         // Both directions of a drag turn about the vertical.
         rotation.y = -(mouseOffset.x + mouseOffset.y) * sensitivity;

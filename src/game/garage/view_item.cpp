@@ -16,10 +16,10 @@ void ViewItem::describe(TypeBuilder<ViewItem>& t) {
 void ViewItem::on_start() { rotation = Vec3(0, 0, 0); }
 
 void ViewItem::on_frame() {
-    const PointerState& pointer = world().input().pointer();
-    if (pointer.pressed) mouseReference = drag_pointer_position(world());
-    if (pointer.held) {
-        const Vec3 now = drag_pointer_position(world());
+    const PointerState* pointer = view_drag_pointer(world());
+    if (pointer && pointer->pressed) mouseReference = drag_pointer_position(world(), *pointer);
+    if (pointer && pointer->held) {
+        const Vec3 now = drag_pointer_position(world(), *pointer);
         mouseOffset = now - mouseReference;
         rotation.z = -(mouseOffset.x + mouseOffset.y) * sensitivity;
         object().turn(rotation);

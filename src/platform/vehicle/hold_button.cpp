@@ -1,7 +1,6 @@
 #include "platform/vehicle/hold_button.h"
 
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/ui_system.h"
 
@@ -23,11 +22,11 @@ bool HoldButton::held() const {
     if (frame == checked_frame_) return held_;
     checked_frame_ = frame;
     held_ = false;
-    const PointerState& p = world().input().pointer();
-    if (!active() || !p.held) return false;
-    // The top-most widget under the finger decides, so a panel over the pedals (pause) wins.
-    for (const SceneObject* o = world().ui().hit(p.position_px); o; o = o->parent())
-        if (o == &object()) {
+    if (!active()) return false;
+    // Each finger holds what it went down on, while it stays on it; the top-most widget under the
+    // finger decides, so a panel over the pedals (pause) wins.
+    for (const UiPointer& p : world().ui().pointers())
+        if (p.holds(object())) {
             held_ = true;
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
-// An on-screen pedal or steering button for touch screens: held while the pointer that went down on
-// it stays on it. The player's car reads every HoldButton of the scene in each physics step.
+// An on-screen pedal or steering button for touch screens: held while a pointer that went down on
+// it stays on it, each finger on its own (one thumb on the throttle, the other on a steering
+// button). The player's car reads every HoldButton of the scene in each physics step.
 // The object carries a RectLayout and an Image (the Image takes the pointer).
 #include <string>
 
@@ -21,7 +22,7 @@ public:
     static void describe(TypeBuilder<HoldButton>& t);
 
     TouchControl kind() const;
-    // The pointer holds this button right now (worked out once per frame).
+    // A pointer holds this button right now (worked out once per frame).
     bool held() const;
 
 private:

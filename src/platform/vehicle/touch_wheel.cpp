@@ -4,7 +4,6 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
@@ -13,39 +12,46 @@ namespace rm::platform {
 
 void TouchWheel::describe(TypeBuilder<TouchWheel>& t) { t.field("knob", &TouchWheel::knob).optional(); }
 
+const UiPointer* TouchWheel::grip() const {
+    if (!grabbed_) return nullptr;
+    for (const UiPointer& p : world().ui().pointers())
+        if (p.state.id == grip_ && p.state.held) return &p;
+    return nullptr;
+}
+
 float TouchWheel::steer() const {
-    if (!grabbed_ || !active()) return 0;
-    const PointerState& p = world().input().pointer();
-    if (!p.held) return 0;
+    if (!active()) return 0;
+    const UiPointer* p = grip();
+    if (!p) return 0;
     const float half = std::max(world().ui().rect_of(object()).size().x * 0.5f, 1.0f);
-    return std::clamp((p.position_px.x - press_px_.x) / half, -1.0f, 1.0f);
+    return std::clamp((p->state.position_px.x - press_px_.x) / half, -1.0f, 1.0f);
 }
 
 void TouchWheel::on_frame() {
-    const PointerState& p = world().input().pointer();
-    if (p.pressed) {
-        // The top-most widget under the finger decides, so a panel over the wheel (pause) wins.
-        grabbed_ = false;
-        for (const SceneObject* o = world().ui().hit(p.position_px); o; o = o->parent())
-            if (o == &object()) {
+    // The finger that went down on the wheel holds it until it lifts, wherever it slides; other
+    // fingers meanwhile work the pedals. The top-most widget under a finger decides, so a panel
+    // over the wheel (pause) wins.
+    if (!grip()) grabbed_ = false;
+    if (!grabbed_)
+        for (const UiPointer& p : world().ui().pointers())
+            if (p.state.pressed && p.state.held && p.went_down_on(object())) {
                 grabbed_ = true;
-                press_px_ = p.position_px;
+                grip_ = p.state.id;
+                press_px_ = p.state.position_px;
                 break;
             }
-    }
-    if (!p.held) grabbed_ = false;
 
-    SceneObject* k = knob.get();
-    auto* layout = k ? k->get_component<RectLayout>() : nullptr;
-    if (!layout) return;
+    // The layouts are looked up once; the knob slides in reference pixels: half the wheel's own
+    // layout width at full lock.
     if (!knob_home_known_) {
-        knob_home_ = layout->position;
+        SceneObject* k = knob.get();
+        knob_layout_ = Ref<RectLayout>(k ? k->get_component<RectLayout>() : nullptr);
+        const auto* own = object().get_component<RectLayout>();
+        half_width_ = own ? own->size.x * 0.5f : 100.0f;
+        if (knob_layout_) knob_home_ = knob_layout_->position;
         knob_home_known_ = true;
     }
-    // The knob slides in reference pixels: half the wheel's own layout width at full lock.
-    const auto* own = object().get_component<RectLayout>();
-    const float half = own ? own->size.x * 0.5f : 100.0f;
-    layout->position = knob_home_ + Vec2(steer() * half, 0);
+    if (RectLayout* layout = knob_layout_.get()) layout->position = knob_home_ + Vec2(steer() * half_width_, 0);
 }
 
 }  // namespace rm::platform

@@ -1,15 +1,18 @@
 #pragma once
-// An on-screen steering wheel for touch screens: a press on it grabs it, and dragging sideways
-// steers, full lock half the wheel's width from where the finger went down. Letting go centres
-// it. The player's car reads every shown TouchWheel of the scene in each physics step, as it does
+// An on-screen steering wheel for touch screens: a finger that goes down on it grabs it, and
+// dragging that finger sideways steers, full lock half the wheel's width from where it went down.
+// Lifting that finger centres it; other fingers do not move it. The player's car reads every shown TouchWheel of the scene in each physics step, as it does
 // the HoldButtons. KNOB (optional) is a child that slides with the steering.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/input/input.h"
 #include "engine/scene/refs.h"
 
 namespace rm {
 template <class T>
 class TypeBuilder;
+struct UiPointer;
+class RectLayout;
 }
 
 namespace rm::platform {
@@ -27,10 +30,15 @@ public:
     void on_disable() override { grabbed_ = false; }
 
 private:
+    // The finger that holds the wheel, nullptr once it has lifted.
+    const UiPointer* grip() const;
     bool grabbed_ = false;
+    PointerId grip_;
     Vec2 press_px_{0, 0};
     Vec2 knob_home_{0, 0};
     bool knob_home_known_ = false;
+    Ref<RectLayout> knob_layout_;
+    float half_width_ = 100.0f;  // half the wheel's layout width, reference pixels
 };
 
 }  // namespace rm::platform

@@ -2,8 +2,10 @@
 // create, and the garage scene's catalogue and view.
 #include <gtest/gtest.h>
 
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui_system.h"
 #include "game/garage/car_loader.h"
 #include "game/garage/item_manager.h"
 #include "support/test_world.h"
@@ -68,6 +70,51 @@ TEST_F(GarageContentTest, TheGarageOffersEveryCarInOrderAndShowsTheSelectedOne) 
     EXPECT_LT(std::abs(clip.x / clip.w), 0.5f);
     EXPECT_LT(std::abs(clip.y / clip.w), 0.5f);
     EXPECT_NE(world->find_by_tag("CameraRotate"), nullptr);
+}
+
+}  // namespace
+}  // namespace rm::test
+
+namespace rm::test {
+namespace {
+
+// In the game's own garage with the paint section open, a finger on the open floor turns the
+// view while a drag on a paint slider moves the slider only: the platform keeps its own spin.
+TEST_F(GarageContentTest, APaintSliderDragLeavesThePlatformSpinning) {
+    make_game_world();
+    load("Garage");
+    frames(2);
+    const std::string panel = "Showroom/RotatingPlatform/car_sprinter/Customisation/";
+    SceneObject& platform = at("Showroom/RotatingPlatform");
+    auto press_and_lift = [&](const std::string& path) {
+        const Vec2 c = world->ui().rect_of(at(path)).center();
+        world->input().finger_down(1, c);
+        frames(1);
+        world->input().finger_up(1, c);
+        frames(1);
+    };
+    press_and_lift(panel + "Buttons/Paint");
+    ASSERT_TRUE(at(panel + "Sections/Paint").shown());
+    auto spin_during = [&](Vec2 from, Vec2 to) {
+        const Quat before = platform.local_rotation();
+        world->input().finger_down(2, from);
+        frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            world->input().finger_move(2, from + (to - from) * (static_cast<float>(i) / 10));
+            frames(1);
+        }
+        world->input().finger_up(2, to);
+        frames(1);
+        return glm::degrees(glm::angle(glm::inverse(before) * platform.local_rotation()));
+    };
+    const Rect slider = world->ui().rect_of(at(panel + "Sections/Paint/Red/Slider"));
+    const float on_slider = spin_during(slider.min + Vec2(4, slider.size().y / 2), slider.max - Vec2(4, slider.size().y / 2));
+    EXPECT_NEAR(on_slider, 12 * 0.15f, 0.05f) << "twelve frames of the platform's own spin";
+    EXPECT_NEAR(at(panel + "Sections/Paint/Red/Slider").get_component<Slider>()->value(), 1.0f, 0.02f);
+    const Vec2 floor = world->input().screen_px * Vec2(0.5f, 0.6f);
+    ASSERT_EQ(world->ui().hit(floor), nullptr) << "the floor in the middle of the screen is open";
+    const float on_floor = spin_during(floor, floor + Vec2(200, 0));
+    EXPECT_GT(on_floor, 20.0f) << "a drag on the floor turns the platform";
 }
 
 }  // namespace

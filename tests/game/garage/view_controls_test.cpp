@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "engine/ui/widgets.h"
 #include "game/garage/camera_rotate.h"
 #include "game/garage/view_item.h"
 #include "support/test_world.h"
@@ -14,7 +15,11 @@ protected:
     ViewControlsTest() {
         scene("Garage", R"({"objects": [
             {"name": "Pivot", "tag": "CameraRotate", "components": [{"type": "CameraRotate", "speed": 0.5, "sensitivity": 0.5}]},
-            {"name": "Model", "components": [{"type": "ViewItem", "sensitivity": 1}]}]})");
+            {"name": "Model", "components": [{"type": "ViewItem", "sensitivity": 1}]},
+            {"name": "Canvas", "components": [{"type": "RectLayout", "anchor": "stretch", "size": [0, 0]}],
+             "children": [{"name": "Tint", "components": [
+                {"type": "RectLayout", "anchor": "top-left", "pivot": [0, 0], "position": [100, 100], "size": [400, 40]},
+                {"type": "Image"}, {"type": "Slider"}]}]}]})");
         make_world();
         load("Garage");
         frames(1);  // start steps
@@ -92,6 +97,55 @@ TEST_F(ViewControlsTest, DraggingTurnsTheModelInsteadOfSpinning) {
     input().pointer_up(Vec2(605, 400));
     frames(1);
     EXPECT_NEAR(angles("Model").z, -4.0f, 1e-3f) << "the spin takes over again";
+}
+
+// A drag that starts on a widget belongs to that widget: sliding a paint slider neither turns the
+// view nor stops the model's spin.
+TEST_F(ViewControlsTest, ADragOnASliderLeavesTheViewAlone) {
+    auto* orbit = at("Pivot").get_component<game::CameraRotate>();
+    orbit->speed = 0;
+    reset("Pivot");
+    reset("Model");
+    input().pointer_down(Vec2(110, 120));
+    frames(1);
+    input().pointer_move(Vec2(400, 120));
+    frames(1);
+    input().pointer_move(Vec2(300, 60));  // off the slider: still its drag
+    frames(1);
+    EXPECT_GT(at("Canvas/Tint").get_component<Slider>()->value(), 0.4f) << "the slider took the drag";
+    EXPECT_NEAR(angles("Pivot").y, 0.0f, 1e-3f);
+    EXPECT_NEAR(angles("Model").z, 3.0f, 1e-2f) << "the model went on spinning";
+    input().pointer_up(Vec2(300, 60));
+    frames(1);
+}
+
+// Two fingers: the first one down on the view drags it; a second one on a slider drags only the
+// slider, and lifting it leaves the first finger's drag going.
+TEST_F(ViewControlsTest, EachFingerDragsWhatItWentDownOn) {
+    auto* orbit = at("Pivot").get_component<game::CameraRotate>();
+    orbit->speed = 0;
+    reset("Pivot");
+    input().finger_down(1, Vec2(700, 400));
+    frames(1);
+    input().finger_down(2, Vec2(110, 120));
+    frames(1);
+    input().finger_move(2, Vec2(500, 120));
+    frames(1);
+    EXPECT_NEAR(angles("Pivot").y, 0.0f, 1e-3f) << "the slider's finger does not turn the view";
+    EXPECT_NEAR(at("Canvas/Tint").get_component<Slider>()->value(), 1.0f, 1e-3f);
+    input().finger_up(2, Vec2(500, 120));
+    input().finger_move(1, Vec2(710, 400));
+    frames(1);
+    EXPECT_NEAR(angles("Pivot").y, -5.0f, 1e-3f) << "the view's finger still drags it";
+    // A second finger on the view meanwhile does not take the drag over.
+    input().finger_down(3, Vec2(200, 600));
+    frames(1);
+    input().finger_move(3, Vec2(300, 600));
+    frames(1);
+    EXPECT_NEAR(angles("Pivot").y, -5.0f, 1e-3f);
+    input().finger_up(1, Vec2(710, 400));
+    input().finger_up(3, Vec2(300, 600));
+    frames(1);
 }
 
 }  // namespace

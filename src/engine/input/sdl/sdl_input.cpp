@@ -114,6 +114,9 @@ WindowHappenings SdlInput::pump(Input& input, SDL_Window* window) {
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(window, &pw, &ph);
     if (pw > 0 && ph > 0) input.screen_px = Vec2(static_cast<float>(pw), static_cast<float>(ph));
+    input.touch_device = SDL_GetNumTouchDevices() > 0;
+    // A finger cannot stay on a game that went away: its lift may never be told.
+    if (state_.background) input.fingers_lost();
     return state_;
 }
 
@@ -155,12 +158,12 @@ void SdlInput::handle(const SDL_Event& e, Input& input, SDL_Window* window) {
         case SDL_KEYUP: input.key_up(key_name(e.key.keysym.scancode)); break;
         case SDL_TEXTINPUT: input.type_text(e.text.text); break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0)
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
                 input.pointer_move(to_pixels(window, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             const Vec2 p = to_pixels(window, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN) input.pointer_down(p);
             else input.pointer_up(p);
@@ -168,24 +171,7 @@ void SdlInput::handle(const SDL_Event& e, Input& input, SDL_Window* window) {
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Finger positions are 0..1 across the window.
-            int pw = 0, ph = 0;
-            SDL_GL_GetDrawableSize(window, &pw, &ph);
-            const Vec2 p(e.tfinger.x * static_cast<float>(pw), e.tfinger.y * static_cast<float>(ph));
-            const auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN && finger_ < 0) {
-                finger_ = id;
-                input.pointer_down(p);
-            } else if (id == finger_) {
-                if (e.type == SDL_FINGERMOTION) input.pointer_move(p);
-                else {
-                    input.pointer_up(p);
-                    finger_ = -1;
-                }
-            }
-            break;
-        }
+        case SDL_FINGERUP: finger(e, input, window); break;
         case SDL_CONTROLLERDEVICEADDED:
             // A pad plugged in while nothing is open drives from this frame on.
             if (!pad_) open_pad(e.cdevice.which);
@@ -216,6 +202,21 @@ void SdlInput::handle(const SDL_Event& e, Input& input, SDL_Window* window) {
             break;
         default: break;
     }
+}
+
+void SdlInput::finger(const SDL_Event& e, Input& input, SDL_Window* window) {
+    // Finger positions are 0..1 across the window.
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    const Vec2 p(e.tfinger.x * static_cast<float>(pw), e.tfinger.y * static_cast<float>(ph));
+    // A finger id is unique on its own touch screen only: mixed with the screen's, two screens'
+    // first fingers stay two pointers.
+    const auto mixed = static_cast<std::uint64_t>(e.tfinger.fingerId) ^
+                       (static_cast<std::uint64_t>(e.tfinger.touchId) * 0x9E3779B97F4A7C15ull);
+    const auto id = static_cast<std::int64_t>(mixed);
+    if (e.type == SDL_FINGERDOWN) input.finger_down(id, p);
+    else if (e.type == SDL_FINGERMOTION) input.finger_move(id, p);
+    else input.finger_up(id, p);
 }
 
 void SdlInput::read_gamepad(Input& input) const {

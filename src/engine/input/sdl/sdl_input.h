@@ -1,6 +1,6 @@
 #pragma once
-// Input from SDL: keys by name (see input.h), the mouse and the first finger on a touch screen as
-// the primary pointer, typed text, and a gamepad for driving. Window-level happenings (quit, size,
+// Input from SDL: keys by name (see input.h), the mouse as one pointer and every finger on a touch
+// screen as a pointer of its own, typed text, and a gamepad for driving. Window-level happenings (quit, size,
 // fullscreen, going to the background and coming back) are handed back to the caller, which owns
 // the window and the app.
 //
@@ -63,12 +63,12 @@ private:
     void close_pad(Input& input);
     bool from_pad(int instance) const;
     static void set_trigger(Input& input, bool& state, bool past_half, const char* name);
+    void finger(const SDL_Event& e, Input& input, SDL_Window* window);
 
     WindowHappenings state_;
     SDL_GameController* pad_ = nullptr;
     bool left_trigger_ = false;   // past half way, as a button
     bool right_trigger_ = false;
-    std::int64_t finger_ = -1;  // the finger that is the pointer, -1 for none
     bool text_on_ = false;
     bool focused_ = true;
     bool sent_away_ = false;    // the phone put the app in the background

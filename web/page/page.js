@@ -89,14 +89,24 @@
   // One game per site, as one per data folder on the desktop: two tabs would each save their own
   // progress over the other's. The tab with the game holds a lock for as long as it is open (the
   // browser lets go of it when the tab closes or crashes); a later tab says so and goes no further.
-  function claimTheGame() {
-    if (!navigator.locks) return Promise.resolve(true);
+  // A reload of the game's own tab finds the lock still held by the page it replaces for a moment,
+  // so a taken lock is asked for again for a few seconds before the tab gives up.
+  function tryClaim() {
     return new Promise(function (resolve) {
       navigator.locks.request('roadmere-game', { ifAvailable: true }, function (lock) {
         resolve(lock !== null);
         return lock ? new Promise(function () {}) : undefined;
       }).catch(function () { resolve(true); });
     });
+  }
+
+  async function claimTheGame() {
+    if (!navigator.locks) return true;
+    for (let attempt = 0; attempt < 15; ++attempt) {
+      if (await tryClaim()) return true;
+      await new Promise(function (r) { setTimeout(r, 200); });
+    }
+    return false;
   }
 
   async function start() {

@@ -58,13 +58,16 @@ describe('the game on a phone, by touch', () => {
       assert.equal(await storeInt(page, 'Comet'), 1);
       assert.equal(await storeFloat(page, 'Coins'), 50);
 
-      // The store's own flush reaches IndexedDB while the page stays open: a second tab of the
-      // game, opened now, finds the purchase.
+      // The store's own flush reaches IndexedDB while the page stays open. A second tab of the
+      // game, opened now, says the game runs in another tab and starts no game of its own, so
+      // that the two cannot save over each other's progress.
       await saved(page);
       const other = watch(await context.newPage());
       await other.goto(web.url);
-      await waitForScene(other, 'Scene selection');
-      assert.equal(await storeInt(other, 'Comet'), 1, 'the bought car is owned in a new tab');
+      await other.waitForFunction(() => document.body.innerText.includes('already running in another tab'),
+                                  null, { timeout: 20000 });
+      assert.equal(await other.evaluate(() => typeof Module === 'undefined' || !Module.roadmere), true,
+                   'the second tab runs no game');
       await other.close();
 
       await page.reload();

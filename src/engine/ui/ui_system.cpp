@@ -125,7 +125,8 @@ void UiSystem::rebuild_targets() const {
 
     targets_.clear();
     targets_.reserve(ordered.size());
-    for (auto& [at, o] : ordered) {
+    for (auto& entry : ordered) {
+        SceneObject* const o = entry.second;  // a plain name: the web's compiler captures no bindings
         Target t;
         t.object = o;
         t.button = Ref<Button>(handler<Button>(o));

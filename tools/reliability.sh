@@ -78,12 +78,12 @@ workers_for() {
   done
   echo 1
 }
-# The longest input each target is given. The loader's must reach past its nesting and object
-# limits (a few kilobytes of "children" nest past 64 levels; a 4 KB cap once hid a stack overflow
-# at 20,000 levels), the scenario reader's a long file.
+# The longest input each target is given. The loader's reach well past its nesting and object
+# limits (a kilobyte of "children" nests past 64 levels; a 4 KB cap once hid a stack overflow at
+# 20,000 levels); far bigger inputs are big_inputs' below, as a fuzzer slows with its inputs' size.
 max_len_for() {
   case $1 in
-    scene) echo 1048576 ;;
+    scene) echo 65536 ;;
     scenario) echo 65536 ;;
     *) echo 4096 ;;
   esac
@@ -161,7 +161,7 @@ scene = '{"objects": [' + ", ".join('{"name": "r%d", "template": "a"}' % i for i
 open(d + "template_tree_13_million", "w").write(scene + "\0" + fan("b") + "\0" + leaf)
 PY
   t0=$(date +%s)
-  if ( cd "$B/reliability-fuzz" && ./fuzz_scene -rss_limit_mb=2048 -timeout=60 "$dir"/inputs/* ) > "$dir/log" 2>&1; then
+  if "$B/reliability-fuzz/fuzz_scene" -rss_limit_mb=2048 -timeout=60 -artifact_prefix="$dir/" "$dir"/inputs/* > "$dir/log" 2>&1; then
     note "fuzz scene: big inputs (100,000 levels of children, 300,000 siblings, a template tree of 13 million objects) refused as load errors in $(( $(date +%s) - t0 )) s"
   else
     fail "fuzz scene: a big input crashed or ran out of time or memory, see $dir/log"

@@ -91,7 +91,7 @@ TEST(LogFile, ARunsFileStopsAtItsLimitWithALineSayingSo) {
     log.info("after the limit");
     EXPECT_LE(fs::file_size(file), Log::kMaxFileBytes + 200);
     const std::string text = read(file);
-    EXPECT_NE(text.find("reached 4 MB; later lines are not written to it"), std::string::npos);
+    EXPECT_NE(text.find("reached 4096 KB; later lines are not written to it"), std::string::npos);
     EXPECT_EQ(text.find("after the limit"), std::string::npos);
     EXPECT_EQ(log.lines().back(), "after the limit") << "memory still has every line";
 }

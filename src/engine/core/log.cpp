@@ -120,8 +120,8 @@ void Log::write_file(LogLevel level, const std::string& text) {
     const std::size_t bytes = std::strlen(to_string(level)) + 3 + text.size();
     if (file_bytes_ + bytes > kMaxFileBytes) {
         // The file of one run stays bounded; the lines still go to the terminal and to memory.
-        std::fprintf(file_, "WARNING: LOG: this run's log file reached %zu MB; later lines are not written to it\n",
-                     kMaxFileBytes >> 20);
+        std::fprintf(file_, "WARNING: LOG: this run's log file reached %zu KB; later lines are not written to it\n",
+                     kMaxFileBytes >> 10);
         std::fclose(file_);
         file_ = nullptr;
         return;

@@ -42,7 +42,11 @@ public:
 
     static constexpr std::size_t kMemoryLines = 20000;
     static constexpr int kKeptRuns = 3;
+#ifdef __EMSCRIPTEN__
+    static constexpr std::size_t kMaxFileBytes = 256u << 10;  // the browser keeps the files in its small storage
+#else
     static constexpr std::size_t kMaxFileBytes = 4u << 20;
+#endif
 
     // LINE as the log writes it: line breaks as spaces, other control characters and bytes that
     // are not UTF-8 as \xNN.

@@ -24,6 +24,7 @@
 #include "engine/scene/content.h"
 #include "engine/ui/widgets.h"
 #include "game/game_types.h"
+#include "game/shell/store_notice.h"
 
 #ifdef RM_HAS_WINDOW
 #include <GLES3/gl3.h>
@@ -673,6 +674,7 @@ int main(int argc, char** argv) {
     {
         rm::App app(ao, rm::game::register_game_types);
         if (!claim_data_folder(app, windowed, opt)) return 1;
+        app.store_notice_text = rm::game::store_notice_text;
 #ifdef RM_HAS_WINDOW
         std::unique_ptr<Windowed> win;
         if (windowed) {

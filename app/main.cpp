@@ -561,6 +561,16 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
     });
 }
 
+// Quitting the game (closing the window, or the system asking it to end) is the strongest form of
+// leaving it: the app's pause notification runs, once, so that the store flushes and the return
+// reminder is scheduled, as when a phone sends the game to the background.
+void leave_on_quit(Windowed& win, rm::App& app) {
+    if (!(win.quit || g_stop) || win.background || !app.running()) return;
+    win.background = true;
+    app.log().info("APP: quitting: leaving the game");
+    app.pause(true);
+}
+
 int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
     std::string error;
     win.attach(app);
@@ -615,6 +625,7 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
             next = std::max(next + frame_time, Clock::now());
         }
     }
+    leave_on_quit(win, app);
     return 0;
 }
 

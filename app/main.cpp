@@ -25,8 +25,10 @@
 #include "engine/render/quality.h"
 #include "engine/scenario/scenario.h"
 #include "engine/scene/content.h"
+#include "engine/ui/notice.h"
 #include "engine/ui/widgets.h"
 #include "game/game_types.h"
+#include "game/shell/store_notice.h"
 
 #ifdef RM_HAS_WINDOW
 #include <GLES3/gl3.h>
@@ -320,18 +322,23 @@ void run_headless_frames(rm::App& app, long long frames) {
 // Whether the game is here for a player (not a scenario, a screenshot or a count of frames).
 bool for_a_player(const Options& o) { return o.scenario.empty() && o.screenshot.empty() && o.frames < 0 && !o.demo; }
 
+void say_in_own_window(const Options& o, rm::Log& log, const fs::path& content, const std::string& text);
+
 // A second game on a data folder in use would lose one game's changes to the other's: it says so
-// and ends before it touches the store (in its window too, when a player started it with one).
-bool claim_data_folder(rm::App& app, bool windowed, const Options& o) {
+// and ends before it touches the store (in a window too, when a player started it with one: a
+// message box, or the game's own window where the system has no way to show one).
+bool claim_data_folder(rm::App& app, bool windowed, const Options& o, const fs::path& content) {
     std::string error;
     if (app.claim_data_folder(error)) return true;
     std::fprintf(stderr, "roadmere: %s\n", error.c_str());
 #ifdef RM_HAS_WINDOW
-    if (windowed && for_a_player(o))
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Roadmere", error.c_str(), nullptr);
+    if (windowed && for_a_player(o) &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Roadmere", error.c_str(), nullptr) != 0)
+        say_in_own_window(o, app.log(), content, error);
 #else
     (void)windowed;
     (void)o;
+    (void)content;
 #endif
     return false;
 }
@@ -466,6 +473,40 @@ bool finger_words(rm::ScenarioRunner& r, const std::vector<std::string>& w, long
     x = at.x;
     y = at.y;
     return true;
+}
+
+// The game's window with TEXT over it, for some seconds or until the player closes it; nothing of
+// the game is started.
+void say_in_own_window(const Options& o, rm::Log& log, const fs::path& content, const std::string& text) {
+    Windowed win(log);
+    std::string error;
+    if (!win.open(o, error)) return;
+    rm::ContentLibrary library(content);
+    rm::World::Services services;
+    services.log = &log;
+    services.content = &library;
+    services.render = &win.renderer;
+    rm::World world(services);
+    world.input().screen_px = win.window.drawable_px();
+    rm::show_notice(world, text, 3600.0f);
+    bool closed = false;
+    world.before_frame_hook = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            closed = closed || e.type == SDL_QUIT ||
+                     (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
+        world.input().screen_px = win.window.drawable_px();
+    };
+    world.draw_hook = [&] {
+        win.renderer.set_screen(win.window.drawable_px());
+        win.renderer.draw(world);
+        win.window.present();
+    };
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!closed && !g_stop && Clock::now() < until) {
+        world.run_frame(1.0f / 30.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
 }
 
 void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::path& dir) {
@@ -605,6 +646,16 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
     });
 }
 
+// Quitting the game (closing the window, or the system asking it to end) is the strongest form of
+// leaving it: the app's pause notification runs, once, so that the store flushes and the return
+// reminder is scheduled, as when a phone sends the game to the background.
+void leave_on_quit(Windowed& win, rm::App& app) {
+    if (!(win.quit || g_stop) || win.background || !app.running()) return;
+    win.background = true;
+    app.log().info("APP: quitting: leaving the game");
+    app.pause(true);
+}
+
 int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
     std::string error;
     win.attach(app);
@@ -659,6 +710,7 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
             next = std::max(next + frame_time, Clock::now());
         }
     }
+    leave_on_quit(win, app);
     return 0;
 }
 
@@ -717,7 +769,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         rm::App app(ao, rm::game::register_game_types);
-        if (!claim_data_folder(app, windowed, opt)) return 1;
+        if (!claim_data_folder(app, windowed, opt, content)) return 1;
+        app.store_notice_text = rm::game::store_notice_text;
 #ifdef RM_HAS_WINDOW
         std::unique_ptr<Windowed> win;
         if (windowed) {

@@ -2,7 +2,8 @@
 # Runs every reliability check of the game at full size and prints its figures:
 #   kills    the game killed with SIGKILL at random moments of play, 1,000 times; after each kill the
 #            store must open, hold only values that were written, and have lost at most the last
-#            flush interval
+#            flush interval; then as many again with a second game started on the same data folder
+#            beside the first, which must refuse to start and leave the store alone
 #   disk     a full disk while changes wait for their flush (a small tmpfs made for the run: needs
 #            root or user namespaces, else it is left out with a note)
 #   fuzz     libFuzzer with the address and undefined-behaviour sanitizers on the scene and template
@@ -177,6 +178,7 @@ HARNESS=$B/reliability-release/tests/rm_reliability
 
 if wants kills; then
   if out=$("$HARNESS" kills "$KILLS"); then note "${out##*$'\n'}"; else echo "$out"; fail "kills"; fi
+  if out=$("$HARNESS" kills-beside "$KILLS"); then note "beside: ${out##*$'\n'}"; else echo "$out"; fail "kills beside a second game"; fi
 fi
 
 if wants disk; then

@@ -6,6 +6,9 @@
 //                                        a random moment, N times; after each kill the store must
 //                                        open, hold only what was written, and have lost at most the
 //                                        last flush interval
+//   rm_reliability kills-beside N [--seed S]  the same, with a second game started on the same data
+//                                        folder while the first plays: it must refuse to start
+//                                        and leave the store alone
 //   rm_reliability disk-full DIR         fills the filesystem DIR is on (a small one made for the run)
 //                                        while changes wait for their flush
 //   rm_reliability soak LOADS FRAMES     scene loads through the whole build list and headless frames,
@@ -155,7 +158,19 @@ struct Shared {
     }
 }
 
-int run_kills(int kills, unsigned seed) {
+// A second game started on the folder of one that plays: 3 when it refused as it should, 4 when it
+// started beside the first (and would flush its memory over the first's changes).
+[[noreturn]] void start_beside(const fs::path& data_dir) {
+    rm::App app(game_options(data_dir, "Garage"), rm::game::register_game_types);
+    std::string error;
+    if (app.start(error)) {
+        app.store().abandon();
+        _exit(4);
+    }
+    _exit(error.find("already running with this data folder") != std::string::npos ? 3 : 2);
+}
+
+int run_kills(int kills, unsigned seed, bool beside = false) {
     const fs::path dir = make_temp_dir("kills");
     const fs::path file = dir / "settings.db";
     auto* shared = static_cast<Shared*>(mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -167,7 +182,7 @@ int run_kills(int kills, unsigned seed) {
     // A flush waits for the store's interval (1 s) after the first change; one more frame may be
     // under way when the kill lands.
     const int allowed_loss = static_cast<int>(std::ceil(rm::AppOptions().store_flush_interval_s / kDt)) + 1;
-    int last_frame = 0, worst_loss = 0, during_flush = 0, during_start = 0, failures = 0;
+    int last_frame = 0, worst_loss = 0, during_flush = 0, during_start = 0, failures = 0, refused = 0;
     long long frames_played = 0;
     const auto t0 = Clock::now();
     std::printf("kills: %d kills, seed %u, store in %s\n", kills, seed, dir.c_str());
@@ -188,6 +203,22 @@ int run_kills(int kills, unsigned seed) {
             while (!shared->started && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % (at_start ? 30000 : 80000)));
+        if (beside && shared->started) {
+            const pid_t second = fork();
+            if (second == 0) start_beside(dir);
+            int second_status = 0;
+            waitpid(second, &second_status, 0);
+            if (WIFEXITED(second_status) && WEXITSTATUS(second_status) == 3) {
+                ++refused;
+            } else {
+                std::fprintf(stderr, "kills: kill %d: a second game on the folder %s (status %d)\n", round,
+                             WIFEXITED(second_status) && WEXITSTATUS(second_status) == 4 ? "started beside the first"
+                                                                                         : "failed otherwise",
+                             second_status);
+                ++failures;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+        }
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -225,10 +256,11 @@ int run_kills(int kills, unsigned seed) {
     munmap(shared, sizeof(Shared));
     std::error_code ec;
     fs::remove_all(dir, ec);
-    std::printf("kills: %d kills in %.0f s (%d while starting, %d with a flush under way), %lld frames played; "
+    const std::string second_games = beside ? ", " + std::to_string(refused) + " second games refused" : "";
+    std::printf("kills: %d kills in %.0f s (%d while starting, %d with a flush under way%s), %lld frames played; "
                 "%d failed checks; lost at most %d frames (%.2f s of play; allowed %d)\n",
-                kills, seconds_since(t0), during_start, during_flush, frames_played, failures, worst_loss,
-                worst_loss * static_cast<double>(kDt), allowed_loss);
+                kills, seconds_since(t0), during_start, during_flush, second_games.c_str(), frames_played, failures,
+                worst_loss, worst_loss * static_cast<double>(kDt), allowed_loss);
     return failures == 0 ? 0 : 1;
 }
 
@@ -455,7 +487,7 @@ int run_soak(long long loads, long long frames) {
 }
 
 int usage() {
-    std::fputs("usage: rm_reliability kills N [--seed S] | disk-full DIR | soak LOADS FRAMES\n", stderr);
+    std::fputs("usage: rm_reliability kills|kills-beside N [--seed S] | disk-full DIR | soak LOADS FRAMES\n", stderr);
     return 2;
 }
 
@@ -465,11 +497,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     g_content = rm::ContentLibrary::locate("", argv[0]);
     const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() >= 2 && a[0] == "kills") {
+    if (a.size() >= 2 && (a[0] == "kills" || a[0] == "kills-beside")) {
         unsigned seed = std::random_device{}();
         if (a.size() == 4 && a[2] == "--seed") seed = static_cast<unsigned>(std::stoul(a[3]));
         else if (a.size() != 2) return usage();
-        return run_kills(std::stoi(a[1]), seed);
+        return run_kills(std::stoi(a[1]), seed, a[0] == "kills-beside");
     }
     if (a.size() == 2 && a[0] == "disk-full") return run_disk_full(a[1]);
     if (a.size() == 3 && a[0] == "soak") return run_soak(std::stoll(a[1]), std::stoll(a[2]));

@@ -17,8 +17,9 @@ foreach(target scene scenario store)
 endforeach()
 
 add_test(NAME reliability/kills COMMAND rm_reliability kills 50)
+add_test(NAME reliability/kills_beside COMMAND rm_reliability kills-beside 20)
 add_test(NAME reliability/soak COMMAND rm_reliability soak 320 3200)
-set_tests_properties(reliability/kills reliability/soak PROPERTIES TIMEOUT 300)
+set_tests_properties(reliability/kills reliability/kills_beside reliability/soak PROPERTIES TIMEOUT 300)
 
 # Scenario files that must fail, with the text their failure must print on their first line.
 file(GLOB reliability_bad_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/scenario_errors/*.scn)

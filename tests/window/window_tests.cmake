@@ -6,6 +6,11 @@ if(RM_BUILD_TESTS)
                    -DWORK=${CMAKE_BINARY_DIR}/window-test -DSCN=${CMAKE_SOURCE_DIR}/tests/window/tour.scn
                    -P ${CMAKE_SOURCE_DIR}/tests/window/run_window_test.cmake)
   set_tests_properties(window/tour PROPERTIES TIMEOUT 900)
+  # Quitting the game in its window runs the app's pause notification once.
+  add_test(NAME window/quit_is_leaving
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/quit_test.sh $<TARGET_FILE:roadmere>
+                   ${CMAKE_BINARY_DIR}/window-quit-test)
+  set_tests_properties(window/quit_is_leaving PROPERTIES TIMEOUT 120)
   # Without a display the game plays its demo drive headless, all the way to the hub again.
   add_test(NAME window/demo_without_display
            COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER

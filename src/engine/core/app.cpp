@@ -8,6 +8,7 @@
 #include "engine/scene/content.h"
 #include "engine/scene/type_registry.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/notice.h"
 
 namespace rm {
 
@@ -73,6 +74,7 @@ bool App::start(std::string& error) {
 
     store_ = std::make_unique<SettingsStore>(log_);
     store_->set_flush_interval(options_.store_flush_interval_s);
+    store_->set_open_patience(options_.store_open_patience_s);
     store_->open(options_.data_dir / "settings.db");
 
     World::Services s;
@@ -95,6 +97,7 @@ bool App::start(std::string& error) {
         error = world_->last_load_error();
         return false;
     }
+    tell_store_problems();
     return true;
 }
 
@@ -102,6 +105,17 @@ void App::frame(float real_dt_s) {
     world_->run_frame(real_dt_s);
     clock_s_ += real_dt_s;
     store_->tick(clock_s_);
+    tell_store_problems();
+}
+
+// Besides the log line the store has written: a notice over the scene, the latest trouble only
+// (it says how things stand now).
+void App::tell_store_problems() {
+    std::vector<SettingsStoreProblem> problems = store_->take_problems();
+    if (problems.empty() || !world_) return;
+    const SettingsStoreProblem& latest = problems.back();
+    show_notice(*world_, store_notice_text ? store_notice_text(latest, *store_) : "Settings: " + latest.reason,
+                latest.trouble == StoreTrouble::saved_again ? 3.0f : Notice::kSeconds + 2.0f);
 }
 
 void App::pause(bool paused) {

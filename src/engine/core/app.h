@@ -15,6 +15,7 @@
 namespace rm {
 
 class SettingsStore;
+struct SettingsStoreProblem;
 class TypeRegistry;
 class SceneCatalogue;
 class ContentLibrary;
@@ -25,6 +26,7 @@ struct AppOptions {
     std::string start_scene;            // empty: build index 0
     bool echo_log = true;               // log lines to stderr too
     double store_flush_interval_s = 1.0;
+    double store_open_patience_s = 3.0;  // how long a store file another program holds is waited for
 };
 
 class App {
@@ -68,9 +70,13 @@ public:
     std::function<void(App&)> on_world_created;
     // Runs before a World is torn down.
     std::function<void(App&)> on_world_ending;
+    // The line a notice shows the player when the store cannot read or write their progress
+    // (by default the store's own words); the game puts it in the player's language.
+    std::function<std::string(const SettingsStoreProblem&, const SettingsStore&)> store_notice_text;
 
 private:
     void teardown(bool flush);
+    void tell_store_problems();
 
     DataFolderLock folder_lock_;  // first in, last out: held until everything else has closed
     std::string folder_lock_warning_;

@@ -9,6 +9,7 @@
 #include "engine/render/quality.h"
 #include "engine/scene/catalogue.h"
 #include "engine/scene/loader.h"
+#include "engine/ui/notice.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/ui_system.h"
 
@@ -139,6 +140,12 @@ void World::destroy(SceneObject& obj) {
 void World::mark_persistent(SceneObject& obj) {
     if (obj.parent_) obj.set_parent(nullptr, true);
     obj.persistent_ = true;
+}
+
+void World::bring_to_front(SceneObject& obj) {
+    if (obj.parent_) return;
+    auto it = std::find(roots_.begin(), roots_.end(), &obj);
+    if (it != roots_.end()) std::rotate(it, it + 1, roots_.end());
 }
 
 void World::detach_from_parent(SceneObject& obj) {
@@ -313,11 +320,25 @@ bool World::load_scene_now(const SceneInfo& info) {
     return true;
 }
 
+void World::on_scene_load_failed(SceneObject& owner,
+                                 std::function<void(const SceneInfo&, const std::string&)> fn) {
+    load_failed_.push_back({owner.id(), std::move(fn)});
+}
+
 void World::do_pending_load() {
     if (!pending_load_) return;
     SceneInfo info = std::move(*pending_load_);
     pending_load_.reset();
-    load_scene_now(info);
+    if (load_scene_now(info)) return;
+    // The player stays where they were, with every button working, and is told why in one line.
+    std::string reason = last_load_error_.substr(0, last_load_error_.find('\n'));
+    if (reason.rfind("SCENE: ", 0) == 0) reason.erase(0, 7);  // the log's subsystem, not the player's
+    if (reason.size() > 120) reason = reason.substr(0, 117) + "...";
+    show_notice(*this, "Could not load " + info.name + ": " + reason);
+    auto listeners = load_failed_;
+    for (auto& l : listeners)
+        if (alive(l.owner)) l.call(info, last_load_error_);
+    std::erase_if(load_failed_, [&](const auto& l) { return !alive(l.owner); });
 }
 
 // ---- the frame -----------------------------------------------------------------------------
@@ -421,6 +442,7 @@ void World::clear() {
         }
     flush_destroys();
     scene_loaded_.clear();
+    load_failed_.clear();
     pending_load_.reset();
 }
 

@@ -96,6 +96,8 @@ public:
     void destroy(SceneObject& obj);
     // Lives through every later scene load (becomes a root if it was not one).
     void mark_persistent(SceneObject& obj);
+    // Moves the root OBJ after every other root: drawn on top of them (the screen-wide notice).
+    void bring_to_front(SceneObject& obj);
     const std::vector<SceneObject*>& roots() const { return roots_; }
     // Slash-separated names from a root; the first match at each level.
     SceneObject* find_path(std::string_view path) const;
@@ -128,6 +130,9 @@ public:
     // Runs after each load with the loaded scene.
     void on_scene_loaded(SceneObject& owner, std::function<void(const SceneInfo&)> fn);
     void remove_scene_loaded(SceneObject& owner);
+    // Runs when a requested load fails, with the scene asked for and the reason; the current scene
+    // stays, and the player is shown the reason in a notice. Loading indicators hide here.
+    void on_scene_load_failed(SceneObject& owner, std::function<void(const SceneInfo&, const std::string&)> fn);
     // Loads at once, outside the frame (start-up, tests). False and a log line on a load error; the
     // current scene then stays.
     bool load_scene_now(const SceneInfo& info);
@@ -194,6 +199,7 @@ private:
     SceneInfo active_scene_;
     std::string last_load_error_;
     std::vector<Listener<const SceneInfo&>> scene_loaded_;
+    std::vector<Listener<const SceneInfo&, const std::string&>> load_failed_;
 };
 
 template <class F>

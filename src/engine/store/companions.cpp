@@ -44,8 +44,12 @@ bool being_written(const fs::path& database) {
     probe.l_whence = SEEK_SET;
     probe.l_start = kPendingByte;
     probe.l_len = 2;  // the pending and the reserved byte
+#ifdef F_OFD_GETLK
     // An open-file-description probe sees the locks of this process's own connections as well.
     bool held = ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+#else
+    bool held = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+#endif
     ::close(fd);
     return held;
 }

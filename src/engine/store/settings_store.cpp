@@ -535,7 +535,7 @@ SettingsStore::OpenResult SettingsStore::connect_patiently(std::vector<Row>* row
         if (result != OpenResult::busy) return result;
         const auto now = Clock::now();
         if (now >= give_up) {
-            error += " (still after " + count_of(std::size_t(tries), "try") + " in " +
+            error += " (still after " + std::to_string(tries) + (tries == 1 ? " try" : " tries") + " in " +
                      format_seconds(std::chrono::duration<double>(now - started).count()) + " s)";
             return result;
         }

@@ -43,6 +43,20 @@ namespace rm {
 
 class Log;
 
+// What the player should hear of: the store's file could not be read or written.
+enum class StoreTrouble : std::uint8_t {
+    locked,       // held by another program when the game started: nothing is saved
+    unreadable,   // there but could not be read (an I/O fault): nothing is saved
+    read_only,    // may only be read: played with, nothing is saved
+    not_saved,    // a flush failed (disk full, folder gone): changes kept, tried again
+    saved_again,  // the first flush that worked after not_saved
+    moved_aside,  // damaged or foreign: set aside, the store starts empty
+};
+struct SettingsStoreProblem {
+    StoreTrouble trouble;
+    std::string reason;  // in the log's words
+};
+
 class SettingsStore {
 public:
     explicit SettingsStore(Log& log);
@@ -100,19 +114,8 @@ public:
     bool saving() const { return not_saving_reason_.empty(); }
     const std::string& not_saving_reason() const { return not_saving_reason_; }
 
-    // What the player should hear of: the store's file could not be read or written.
-    enum class Trouble : std::uint8_t {
-        locked,       // held by another program when the game started: nothing is saved
-        unreadable,   // there but could not be read (an I/O fault): nothing is saved
-        read_only,    // may only be read: played with, nothing is saved
-        not_saved,    // a flush failed (disk full, folder gone): changes kept, tried again
-        saved_again,  // the first flush that worked after not_saved
-        moved_aside,  // damaged or foreign: set aside, the store starts empty
-    };
-    struct Problem {
-        Trouble trouble;
-        std::string reason;  // in the log's words
-    };
+    using Trouble = StoreTrouble;
+    using Problem = SettingsStoreProblem;
     // The troubles met since the last call, oldest first; each is given out once.
     std::vector<Problem> take_problems() { return std::exchange(problems_, {}); }
 

@@ -176,6 +176,8 @@ void ItemManager::show_description_button(const Item& item) {
 
 void ItemManager::on_start() {
     set_shown(loading, false);
+    // A scene that fails to load leaves the player in the garage, the indicator gone.
+    world().on_scene_load_failed(object(), [this](const SceneInfo&, const std::string&) { set_shown(loading, false); });
     set_shown(warning, false);
     set_shown(buyWarning, false);
     if (items.empty()) {

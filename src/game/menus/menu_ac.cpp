@@ -84,6 +84,8 @@ void MenuAc::on_start() {
     }
     dilDeger = read_language_value(world().store());
     showModeList();
+    // A driving scene that fails to load leaves the player on this menu, the indicator gone.
+    world().on_scene_load_failed(object(), [this](const SceneInfo&, const std::string&) { show(Logiin, false); });
     apply_texts(dilDeger, {
         {serbesttt.get(), "Freier Modus", "Free Mode", "Serbest Mod"},
         {trafikk.get(), "Verkehrsmodus", "Traffic Mode", "Trafik Mod"},

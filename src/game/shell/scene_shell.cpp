@@ -21,6 +21,10 @@ void OpenScene::describe(TypeBuilder<OpenScene>& t) {
 
 void OpenScene::on_start() {
     if (auto* l = Logiin.get()) l->set_shown(false);
+    // A scene that fails to load leaves the player here: the indicator must not stay over it.
+    world().on_scene_load_failed(object(), [this](const SceneInfo&, const std::string&) {
+        if (auto* l = Logiin.get()) l->set_shown(false);
+    });
 }
 
 void OpenScene::openScene(const std::string& scene) {

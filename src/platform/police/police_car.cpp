@@ -39,6 +39,9 @@ void PoliceCar::on_create() {
     car_sound_at_creation_ = world().store().get_int("CarSoundOn");
     auto& s = object().add_component<SoundSource>();
     s.clip = sirenClip;
+    // Heard from where the car is: louder as it closes in, higher while it comes, lower once past.
+    s.spatial = true;
+    s.reach_m = 15;
     s.loop = true;
     s.set_volume(static_cast<float>(car_sound_at_creation_));
     siren_ = Ref<SoundSource>(&s);

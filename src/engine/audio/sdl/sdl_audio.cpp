@@ -109,11 +109,7 @@ void SdlAudio::sync(World& world) {
     for (std::size_t i = 0; i < links_.size();) {
         Link& l = links_[i];
         // A source whose object is gone (or lost the component) is never read again.
-        SceneObject* o = world.get(l.owner);
-        bool alive = false;
-        if (o)
-            for (const auto& c : o->components()) alive = alive || c.get() == l.source;
-        if (!alive) {
+        if (!source_alive(world, l.owner, l.source)) {
             mixer_->stop(l.voice);
             links_.erase(links_.begin() + static_cast<long>(i));
             continue;

@@ -1,0 +1,71 @@
+#pragma once
+// What the player's car sounds like, beside the engine-sound and skid-sound sources the vehicle
+// controller makes: the engine synthesised from the revs, the throttle and the car's own build,
+// a squeal in every wheel's skid sound that follows its slip, the tyres rolling over the road of
+// the scene, hits as hard as the collision, and metal scraping along a wall for as long as it
+// touches.
+//
+// The controller adds it to the car when the car is made and hands it the car-sound setting it
+// read then. The sources made here follow the same rule as the controller's own: they exist only
+// when the setting was not 0, get the stored number as their volume, and the one that plays at
+// once (the rolling tyres) starts only when it was 1.
+#include <memory>
+#include <vector>
+
+#include "engine/audio/synth.h"
+#include "engine/core/component.h"
+#include "engine/scene/refs.h"
+
+namespace rm {
+class SoundSource;
+}
+
+namespace rm::platform {
+
+class VehicleController;
+struct CarSetup;
+
+// An engine's voice from how the car is built: the stronger the engine, the more cylinders; the
+// heavier the car, the deeper; the faster its top speed, the higher it revs. A small hatchback
+// buzzes as a four, a heavy muscle car burbles as a V8.
+EngineCharacter engine_character_of(const CarSetup& setup);
+
+// The road's sound from the scene's grip: full grip is a dry road, a wet one grips less, snow
+// least of all.
+Surface surface_of_grip(float grip);
+
+class CarSounds : public Component {
+public:
+    // CAR_SOUND the int under "CarSoundOn" when the car was made.
+    void fit(VehicleController& car, int car_sound);
+
+    // How hard the last hit was, 0..1, and how many there were (for tests and tools).
+    float last_hit() const { return last_hit_; }
+    int hits() const { return hits_; }
+    SoundSource* road_sound() const { return road_.get(); }
+    SoundSource* hit_sound() const { return hit_.get(); }
+    SoundSource* scrape_sound() const { return scrape_.get(); }
+    EngineVoice* engine_voice() const { return engine_voice_.get(); }
+
+    void on_start() override;
+    void on_frame() override;
+    void on_disable() override;
+    void on_collision_enter(const Contact& c) override;
+
+private:
+    SoundSource& make_source(const char* clip, bool loop);
+
+    Ref<VehicleController> car_;
+    int car_sound_ = 0;
+    Surface surface_ = Surface::asphalt;
+    std::shared_ptr<EngineVoice> engine_voice_;
+    std::shared_ptr<RollVoice> roll_voice_;
+    std::vector<std::shared_ptr<SquealVoice>> squeals_;
+    Ref<SoundSource> road_, hit_, scrape_;
+    ObjectRef scraping_on_;
+    Vec3 last_velocity_{0, 0, 0};
+    float last_hit_ = 0;
+    int hits_ = 0;
+};
+
+}  // namespace rm::platform

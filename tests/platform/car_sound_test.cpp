@@ -1,0 +1,227 @@
+// The player's car as heard, played into memory through OpenAL during scripted drives and
+// measured: the engine's pitch climbs through each gear and falls at every change up, tyres are
+// heard in a handbrake turn and not on a straight run, hits are as loud as they are hard, and with
+// car sound off the car is silent. Cars of different builds sound different.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <vector>
+
+#include "engine/audio/synth.h"
+#include "platform/vehicle/car_sounds.h"
+#include "support/sound_recorder.h"
+#include "vehicle_fixture.h"
+
+namespace rm::test {
+namespace {
+
+using platform::CarSounds;
+using platform::VehicleController;
+
+// Energy between LO_HZ and HI_HZ, from a plain DFT over the stretch.
+float band_energy(const std::vector<float>& v, int rate, float lo_hz, float hi_hz) {
+    const double n = static_cast<double>(v.size());
+    double sum = 0;
+    for (int k = static_cast<int>(lo_hz * n / rate); k <= static_cast<int>(hi_hz * n / rate); ++k) {
+        std::complex<double> acc = 0;
+        const std::complex<double> step = std::polar(1.0, -6.283185307179586 * k / n);
+        std::complex<double> w = 1;
+        for (float x : v) {
+            acc += static_cast<double>(x) * w;
+            w *= step;
+        }
+        sum += std::norm(acc);
+    }
+    return static_cast<float>(sum / (n * n));
+}
+
+class CarSoundTest : public DrivingFixture {
+protected:
+    SoundRecorder rec{log};
+
+    // The test road with a camera behind the car, heard from there.
+    void make(int car_sound_on, const std::string& extra = "") {
+        ASSERT_TRUE(rec.open()) << "OpenAL's loopback device did not open";
+        audio = &rec.audio;
+        car_sound(car_sound_on);
+        make_scenes(R"({ "name": "Cam", "components": [{ "type": "Camera", "mode": "follow", "target_tag": "Player" }] })" +
+                    (extra.empty() ? "" : ", " + extra));
+        load_index(2);
+    }
+    void run_s(float s) {
+        for (int i = 0; i < static_cast<int>(std::lround(s / kDt)); ++i) rec.frame(*world, kDt);
+    }
+    // The stretch of what was heard from FROM for S seconds, mixed to one channel.
+    std::vector<float> heard(std::size_t from, float s) const {
+        return rec.heard.mono(from, from + static_cast<std::size_t>(s * SoundRecorder::kRate));
+    }
+};
+
+TEST_F(CarSoundTest, TheEnginesPitchRisesThroughEachGearAndDropsAtEveryChangeUp) {
+    make(1);
+    // Streamed sound is made this far ahead of what is heard.
+    const std::size_t lead = 4096;
+    struct Frame {
+        int gear;
+        std::size_t heard_at;
+    };
+    std::vector<Frame> drive;
+    hold("w");
+    for (int i = 0; i < static_cast<int>(24 / kDt); ++i) {
+        rec.frame(*world, kDt);
+        drive.push_back({controller().gear(), rec.now() + lead});
+    }
+    const int rate = SoundRecorder::kRate;
+    auto pitch_at = [&](std::size_t at) {
+        return pitch_hz(rec.heard.mono(at, at + 3072), rate, 25, 450);
+    };
+    // Each stretch in one gear: the pitch near its start and near its end.
+    int changes = 0;
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i <= drive.size(); ++i) {
+        if (i < drive.size() && drive[i].gear == drive[begin].gear) continue;
+        const int gear = drive[begin].gear;
+        const std::size_t first = drive[begin].heard_at + rate / 3;
+        const std::size_t last = std::min(drive[i - 1].heard_at, rec.now()) - 3072 - rate / 50;
+        if (gear >= 1 && last > first + rate / 4) {
+            const float low = pitch_at(first), high = pitch_at(last);
+            std::printf("gear %d: %.1f Hz -> %.1f Hz over %.1f s\n", gear, low, high,
+                        static_cast<double>(last - first) / rate);
+            // The top gear runs out of pull near the top speed; it still climbs.
+            EXPECT_GT(high, low * (i < drive.size() ? 1.1f : 1.03f)) << "gear " << gear;
+            if (i < drive.size() && drive[i].gear == gear + 1) {
+                ++changes;
+                const float after = pitch_at(drive[i].heard_at + rate / 3);
+                std::printf("  change up to %d: %.1f Hz -> %.1f Hz\n", gear + 1, high, after);
+                EXPECT_LT(after, high * 0.92f) << "change from gear " << gear;
+            }
+        }
+        begin = i;
+    }
+    EXPECT_GE(changes, 3) << "the drive should reach fourth gear";
+}
+
+TEST_F(CarSoundTest, TyresAreHeardInAHandbrakeTurnAndNotOnAStraightRun) {
+    make(1);
+    auto squeal_band = [&](std::size_t from) { return band_energy(heard(from, 0.25f), SoundRecorder::kRate, 800, 1500); };
+    VehicleController& c = controller();
+    auto any_skid = [&] {
+        for (std::size_t i = 0; i < c.skid_sound_count(); ++i)
+            if (c.skid_sound(i)->playing()) return true;
+        return false;
+    };
+    launch(Vec3(0, 0, -500), 16.7f);
+    hold("w");
+    bool skid_on_straight = false;
+    for (int i = 0; i < static_cast<int>(1.0f / kDt); ++i) {
+        rec.frame(*world, kDt);
+        skid_on_straight = skid_on_straight || any_skid();
+    }
+    const float straight = squeal_band(rec.now() - SoundRecorder::kRate / 2);
+    EXPECT_FALSE(skid_on_straight);
+
+    hold("d");
+    hold("space");
+    run_s(0.6f);
+    EXPECT_TRUE(any_skid());
+    const float turn = squeal_band(rec.now() - SoundRecorder::kRate / 4);
+    std::printf("800-1500 Hz: %.2e on the straight, %.2e in the handbrake turn\n", straight, turn);
+    EXPECT_GT(turn, straight * 4);
+}
+
+TEST_F(CarSoundTest, WithCarSoundOffTheCarIsSilentWhateverItDoes) {
+    make(0);
+    hold("w");
+    run_s(2);
+    hold("d");
+    hold("space");
+    run_s(1);
+    EXPECT_LT(rms(rec.heard.mono(0, rec.now())), 1e-5f);
+    CarSounds* sounds = car().get_component<CarSounds>();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->road_sound(), nullptr);
+    EXPECT_EQ(sounds->hit_sound(), nullptr);
+}
+
+TEST_F(CarSoundTest, TheEngineIdlesAtItsFiringRateAndAHardHitIsLouderThanAKnock) {
+    make(1, R"({ "name": "WallA", "position": [0, 1, 60], "components": [{ "type": "BoxCollider", "size": [8, 2, 1] }] },
+               { "name": "WallB", "position": [60, 1, 60], "components": [{ "type": "BoxCollider", "size": [8, 2, 1] }] })");
+    run_s(1.5f);
+    // Standing with the engine idling: heard at its firing rate.
+    CarSounds& sounds = *car().get_component<CarSounds>();
+    const float idle = pitch_hz(heard(rec.now() - SoundRecorder::kRate / 2, 0.2f), SoundRecorder::kRate, 25, 450);
+    const float expect = sounds.engine_voice()->firing_hz(sounds.engine_voice()->character().idle_rpm);
+    std::printf("idle: %.1f Hz heard, %.1f Hz firing\n", idle, expect);
+    EXPECT_NEAR(idle, expect, expect * 0.06f);
+
+    // Into a wall at walking pace, then into another one at 70 km/h.
+    // The hit's loudness: what the loudest twentieth of a second after it adds to the sound before.
+    auto hit = [&](float x, float z, float speed) {
+        launch(Vec3(x, 0, z), speed);
+        const int before = sounds.hits();
+        std::size_t hit_at = 0;
+        for (int i = 0; i < 200 && sounds.hits() == before; ++i) {
+            hit_at = rec.now();
+            rec.frame(*world, kDt);
+        }
+        EXPECT_GT(sounds.hits(), before) << "no hit at " << speed << " m/s";
+        const float engine = rms(heard(hit_at - SoundRecorder::kRate / 5, 0.2f));
+        run_s(0.4f);
+        float loudest = 0;
+        for (std::size_t at = hit_at; at < hit_at + SoundRecorder::kRate / 3; at += SoundRecorder::kRate / 40)
+            loudest = std::max(loudest, rms(heard(at, 0.05f)));
+        std::printf("before %.3f, loudest after %.3f\n", engine, loudest);
+        return std::pair{sounds.last_hit(), std::sqrt(std::max(0.0f, loudest * loudest - engine * engine))};
+    };
+    // Far enough away for the camera to have caught up with the car when it hits.
+    const auto [soft, soft_rms] = hit(0, 50, 3.5f);
+    run_s(1);
+    const auto [hard, hard_rms] = hit(60, 20, 19.5f);
+    std::printf("hits: %.2f strong -> rms %.3f, %.2f strong -> rms %.3f\n", soft, soft_rms, hard, hard_rms);
+    EXPECT_GT(hard, soft * 2);
+    EXPECT_GT(hard_rms, soft_rms * 1.5f);
+}
+
+TEST(CarCharacter, EachCarOfTheGameHasTheEngineItsBuildSuggests) {
+    platform::CarSetup hatch;  // car_sprinter
+    hatch.mass = 1100;
+    hatch.engineForce_N = 5500;
+    hatch.maxSpeed_kmh = 165;
+    platform::CarSetup muscle;  // car_atlas
+    muscle.mass = 2300;
+    muscle.engineForce_N = 11000;
+    muscle.maxSpeed_kmh = 160;
+    const EngineCharacter small = platform::engine_character_of(hatch), big = platform::engine_character_of(muscle);
+    EXPECT_EQ(small.cylinders, 4);
+    EXPECT_EQ(big.cylinders, 8);
+    EXPECT_GT(big.weight, small.weight + 0.3f);
+    EXPECT_GT(small.redline_rpm, big.redline_rpm);
+
+    // Idling, the V8 fires faster but sounds darker; the four buzzes brighter.
+    constexpr int rate = 44100;
+    auto idle = [&](const EngineCharacter& ch) {
+        EngineVoice v(ch);
+        v.set(0.12f, 0);
+        std::vector<float> out(rate);
+        v.render(out.data(), rate, rate);
+        return std::vector<float>(out.begin() + rate / 2, out.end());
+    };
+    const auto a = idle(small), b = idle(big);
+    const float pa = pitch_hz(a, rate, 15, 450), pb = pitch_hz(b, rate, 15, 450);
+    std::printf("idle: four %.1f Hz, V8 %.1f Hz\n", pa, pb);
+    // An uneven V8 repeats once a turn of its crank (four firings); the four once a firing pair.
+    EXPECT_GT(rms(a), 0.05f);
+    EXPECT_GT(rms(b), 0.05f);
+    EXPECT_GT(pb, pa * 1.3f);
+    // Brightness: the sound above the firing rate's eighth harmonic against the sound below it.
+    const float bright_a = band_energy(a, rate, 8 * pa, 4000) / band_energy(a, rate, 15, 8 * pa);
+    const float bright_b = band_energy(b, rate, 8 * pb, 4000) / band_energy(b, rate, 15, 8 * pb);
+    std::printf("brightness: four %.3f, V8 %.3f\n", bright_a, bright_b);
+    EXPECT_GT(bright_a, bright_b * 1.5f);
+}
+
+}  // namespace
+}  // namespace rm::test

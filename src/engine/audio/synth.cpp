@@ -17,6 +17,12 @@ float pole(float hz, int rate) {
 // How far a smoothed setting moves each sample to settle in about SECONDS.
 float glide(float seconds, int rate) { return 1.0f - std::exp(-1.0f / (std::max(seconds, 1e-4f) * rate)); }
 
+// A gentle saturation, close to tanh and much cheaper.
+float soft_clip(float x) {
+    x = std::clamp(x, -3.0f, 3.0f);
+    return x * (27 + x * x) / (27 + 9 * x * x);
+}
+
 // Each cylinder of an uneven engine fires a little harder or softer than the others.
 constexpr float kUneven[8] = {1.0f, 0.55f, 0.9f, 0.7f, 0.6f, 1.0f, 0.65f, 0.85f};
 
@@ -48,40 +54,55 @@ void EngineVoice::set(float revs01, float load) {
 
 void EngineVoice::render(float* out, int frames, int rate) {
     const EngineCharacter& ch = character_;
-    const float rpm_glide = glide(0.03f, rate);
-    const float load_glide = glide(0.06f, rate);
-    const float level_glide = glide(0.25f, rate);
+    // Settings move and filters retune once every few samples; only the sound itself runs at the
+    // full rate.
+    const float rpm_glide = glide(0.03f, rate) * kBlock;
+    const float load_glide = glide(0.06f, rate) * kBlock;
+    const float level_glide = glide(0.25f, rate) * kBlock;
     // A light engine kicks sharply (bright, buzzy), a heavy one pushes long, round pulses.
     const float decay = 5.0f + 11.0f * (1.0f - ch.weight);
     const float pulse_mean = (1.0f - std::exp(-decay)) / decay;
     const float dc_pole = pole(12, rate);
-    for (int i = 0; i < frames; ++i) {
-        rpm_ += (target_rpm_ - rpm_) * rpm_glide;
-        load_ += (target_load_ - load_) * load_glide;
-        level_ += (target_level_ - level_) * level_glide;
+    const float drive = 2.2f + 1.5f * ch.weight;
+    for (int from = 0; from < frames; from += kBlock) {
+        rpm_ += (target_rpm_ - rpm_) * std::min(rpm_glide, 1.0f);
+        load_ += (target_load_ - load_) * std::min(load_glide, 1.0f);
+        level_ += (target_level_ - level_) * std::min(level_glide, 1.0f);
         const float hz = firing_hz(rpm_);
-        phase_ += hz / rate;
-        if (phase_ >= 1.0) {
-            phase_ -= std::floor(phase_);
-            firing_ = (firing_ + 1) % ch.cylinders;
-        }
-        const float frac = static_cast<float>(phase_);
-        const float strength = 1.0f - ch.roughness * (1.0f - kUneven[firing_ % 8]);
-        const float pulse = (std::exp(-frac * decay) - pulse_mean) * strength;
-        // Exhaust noise rides on each firing and grows with the throttle.
-        noise_lp_ += (noise_.next() - noise_lp_) * pole(1800 + 1400 * load_, rate);
-        const float gas = noise_lp_ * (0.25f + 0.75f * std::exp(-frac * 4)) * (0.12f + 0.3f * load_);
+        const double step = hz / rate;
+        // The pulse and the exhaust's puff die away by these shares each sample.
+        const float pulse_fall = std::exp(-decay * static_cast<float>(step));
+        const float puff_fall = std::exp(-4.0f * static_cast<float>(step));
+        const float noise_pole = pole(1800 + 1400 * load_, rate);
         // On the throttle the sound opens up; off it, only the low part of the same revs is heard.
         const float rev_share = rpm_ / ch.redline_rpm;
         const float cutoff = (350 + 2600 * (1.0f - 0.6f * ch.weight)) * (0.35f + 0.65f * load_) * (0.7f + 0.6f * rev_share) +
                              hz * 2.5f;
         const float a = pole(cutoff, rate);
-        lp1_ += (pulse * 1.6f + gas - lp1_) * a;
-        lp2_ += (lp1_ - lp2_) * a;
-        dc_ += (lp2_ - dc_) * dc_pole;
-        const float y = (lp2_ - dc_) * (2.2f + 1.5f * ch.weight);
-        const float gain = level_ * (0.55f + 0.45f * load_);
-        out[i] = std::tanh(y) * 0.8f * gain;
+        const float gas_gain = 0.12f + 0.3f * load_;
+        const float gain = level_ * (0.55f + 0.45f * load_) * 0.8f;
+        const int to = std::min(frames, from + kBlock);
+        for (int i = from; i < to; ++i) {
+            phase_ += step;
+            if (phase_ >= 1.0) {
+                phase_ -= std::floor(phase_);
+                firing_ = (firing_ + 1) % ch.cylinders;
+                strength_ = 1.0f - ch.roughness * (1.0f - kUneven[firing_ % 8]);
+                pulse_env_ = std::exp(-decay * static_cast<float>(phase_));
+                puff_env_ = std::exp(-4.0f * static_cast<float>(phase_));
+            } else {
+                pulse_env_ *= pulse_fall;
+                puff_env_ *= puff_fall;
+            }
+            const float pulse = (pulse_env_ - pulse_mean) * strength_;
+            // Exhaust noise rides on each firing and grows with the throttle.
+            noise_lp_ += (noise_.next() - noise_lp_) * noise_pole;
+            const float gas = noise_lp_ * (0.25f + 0.75f * puff_env_) * gas_gain;
+            lp1_ += (pulse * 1.6f + gas - lp1_) * a;
+            lp2_ += (lp1_ - lp2_) * a;
+            dc_ += (lp2_ - dc_) * dc_pole;
+            out[i] = soft_clip((lp2_ - dc_) * drive) * gain;
+        }
     }
 }
 
@@ -91,25 +112,35 @@ void SquealVoice::set(float slip, Surface surface) {
 }
 
 void SquealVoice::render(float* out, int frames, int rate) {
-    const float g = glide(0.05f, rate);
+    const float g = std::min(glide(0.05f, rate) * kBlock, 1.0f);
     const float lo = pole(2600, rate), hi = pole(700, rate);
     // Loose ground scrabbles more than it squeals.
     const bool loose = surface_ == Surface::gravel || surface_ == Surface::snow;
     const float tone_share = loose ? 0.1f : (surface_ == Surface::wet ? 0.45f : 0.8f);
-    for (int i = 0; i < frames; ++i) {
+    for (int from = 0; from < frames; from += kBlock) {
         slip_ += (target_slip_ - slip_) * g;
-        const float n = noise_.next();
-        bp_lo_ += (n - bp_lo_) * lo;
-        bp_hi_ += (n - bp_hi_) * hi;
-        const float band = (bp_lo_ - bp_hi_) * 2.2f;
-        wobble_phase_ += 5.3 / rate;
+        wobble_phase_ += 5.3 * kBlock / rate;
+        if (wobble_phase_ > 1) wobble_phase_ -= 1;
         // The squeal climbs a little the harder the tyre slides.
         const double hz = 950 + 250 * slip_ + 45 * std::sin(kTau * wobble_phase_);
-        squeal_phase_ += hz / rate;
-        if (squeal_phase_ > 1) squeal_phase_ -= 1;
-        const float tone = static_cast<float>(std::sin(kTau * squeal_phase_) + 0.3 * std::sin(kTau * 2 * squeal_phase_));
-        const float amount = std::clamp((slip_ - 0.05f) / 0.6f, 0.0f, 1.0f);
-        out[i] = (tone * tone_share * 0.5f + band * (1.0f - tone_share * 0.6f)) * amount * 0.7f;
+        const float amount = std::clamp((slip_ - 0.05f) / 0.6f, 0.0f, 1.0f) * 0.7f;
+        // The tone turns as a pointer on a circle, a step each sample.
+        const float turn_c = static_cast<float>(std::cos(kTau * hz / rate)), turn_s = static_cast<float>(std::sin(kTau * hz / rate));
+        const float len = std::sqrt(tone_c_ * tone_c_ + tone_s_ * tone_s_);
+        tone_c_ /= len;
+        tone_s_ /= len;
+        const int to = std::min(frames, from + kBlock);
+        for (int i = from; i < to; ++i) {
+            const float n = noise_.next();
+            bp_lo_ += (n - bp_lo_) * lo;
+            bp_hi_ += (n - bp_hi_) * hi;
+            const float band = (bp_lo_ - bp_hi_) * 2.2f;
+            const float c = tone_c_ * turn_c - tone_s_ * turn_s;
+            tone_s_ = tone_s_ * turn_c + tone_c_ * turn_s;
+            tone_c_ = c;
+            const float tone = tone_s_ + 0.6f * tone_s_ * tone_c_;  // sin θ + 0.3 sin 2θ
+            out[i] = (tone * tone_share * 0.5f + band * (1.0f - tone_share * 0.6f)) * amount;
+        }
     }
 }
 

@@ -56,8 +56,10 @@ private:
     float target_rpm_ = 0, rpm_ = 0;
     float target_load_ = 0, load_ = 0;
     float target_level_ = 0, level_ = 0;
+    static constexpr int kBlock = 16;  // samples between changes of the settings and filters
     double phase_ = 0;  // in firings
     int firing_ = 0;    // which cylinder fires, for the uneven ones
+    float strength_ = 1, pulse_env_ = 0, puff_env_ = 0;
     float lp1_ = 0, lp2_ = 0, noise_lp_ = 0, dc_ = 0;
 };
 
@@ -74,8 +76,10 @@ public:
 private:
     NoiseSource noise_;
     Surface surface_ = Surface::asphalt;
+    static constexpr int kBlock = 16;
     float target_slip_ = 0, slip_ = 0;
-    double squeal_phase_ = 0, wobble_phase_ = 0;
+    double wobble_phase_ = 0;
+    float tone_c_ = 1, tone_s_ = 0;
     float bp_lo_ = 0, bp_hi_ = 0;
 };
 

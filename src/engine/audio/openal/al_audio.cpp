@@ -15,6 +15,9 @@
 #include "engine/render/camera.h"
 
 // The loopback device (ALC_SOFT_loopback), looked up at run time: the browser's OpenAL has none.
+#ifndef ALC_APIENTRY  // the browser's headers have no calling convention to name
+#define ALC_APIENTRY
+#endif
 #ifndef ALC_FORMAT_CHANNELS_SOFT
 #define ALC_FORMAT_CHANNELS_SOFT 0x1990
 #define ALC_FORMAT_TYPE_SOFT 0x1991
@@ -41,7 +44,8 @@ ALCdevice* dev(void* d) { return static_cast<ALCdevice*>(d); }
 ALfloat al_z(float z) { return -z; }
 
 std::int16_t to_pcm(float x) {
-    return static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
+    const float y = std::clamp(x, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<std::int16_t>(y + (y >= 0 ? 0.5f : -0.5f));
 }
 
 }  // namespace

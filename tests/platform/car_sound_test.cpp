@@ -20,6 +20,7 @@ namespace {
 
 using platform::CarSounds;
 using platform::VehicleController;
+using rm::Surface;
 
 // Energy between LO_HZ and HI_HZ, from a plain DFT over the stretch.
 float band_energy(const std::vector<float>& v, int rate, float lo_hz, float hi_hz) {
@@ -183,6 +184,34 @@ TEST_F(CarSoundTest, TheEngineIdlesAtItsFiringRateAndAHardHitIsLouderThanAKnock)
     std::printf("hits: %.2f strong -> rms %.3f, %.2f strong -> rms %.3f\n", soft, soft_rms, hard, hard_rms);
     EXPECT_GT(hard, soft * 2);
     EXPECT_GT(hard_rms, soft_rms * 1.5f);
+}
+
+TEST_F(CarSoundTest, TheTyresRollOnTheSurfaceUnderThemAndCrunchOffTheRoad) {
+    const std::string road =
+        R"({ "name": "Roads", "children": [{ "name": "Road", "position": [0, 0, 100],
+              "children": [{ "name": "Asphalt", "scale": [10, 0.04, 300] }] }] })";
+    struct Case {
+        float grip;
+        float x;  // across the road, which runs along +Z at x = 0
+        Surface expected;
+    };
+    const Case cases[] = {{1.0f, 0, Surface::asphalt}, {1.0f, 30, Surface::gravel}, {0.7f, 0, Surface::wet},
+                          {0.7f, 30, Surface::gravel}, {0.45f, 0, Surface::snow}, {0.45f, 30, Surface::snow}};
+    float band[2] = {0, 0};  // asphalt, gravel: 1.5 to 4 kHz while rolling at 60 km/h
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "grip " << k.grip << " at x " << k.x);
+        fresh_start();
+        make(1, road + R"(, { "name": "Env", "components": [{ "type": "SurfaceGrip", "grip": )" + std::to_string(k.grip) +
+                    " }] }");
+        launch(Vec3(k.x, 0, 0), 16.7f);
+        run_s(1.0f);
+        CarSounds& sounds = *car().get_component<CarSounds>();
+        EXPECT_EQ(sounds.on_road(), k.x == 0);
+        EXPECT_EQ(sounds.surface(), k.expected);
+        if (k.grip == 1.0f) band[k.x == 0 ? 0 : 1] = band_energy(heard(rec.now() - SoundRecorder::kRate / 2, 0.4f), SoundRecorder::kRate, 1500, 4000);
+    }
+    std::printf("1.5-4 kHz rolling: %.2e on asphalt, %.2e off the road\n", band[0], band[1]);
+    EXPECT_GT(band[1], band[0] * 2);
 }
 
 TEST(CarCharacter, EachCarOfTheGameHasTheEngineItsBuildSuggests) {

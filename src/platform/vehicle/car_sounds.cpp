@@ -36,8 +36,9 @@ EngineCharacter engine_character_of(const CarSetup& s) {
     return c;
 }
 
-Surface surface_of_grip(float grip) {
+Surface surface_of_grip(float grip, bool on_road) {
     if (grip < 0.6f) return Surface::snow;
+    if (!on_road) return Surface::gravel;
     if (grip < 0.9f) return Surface::wet;
     return Surface::asphalt;
 }
@@ -82,7 +83,7 @@ void CarSounds::fit(VehicleController& car, int car_sound) {
 void CarSounds::on_start() {
     const VehicleController* car = car_.get();
     if (!car) return;
-    surface_ = surface_of_grip(car->surface_grip());
+    find_roads();
     if (SoundSource* road = road_.get(); road && car_sound_ == 1) road->play();
     if (const RigidBody* b = car->body()) last_velocity_ = b->velocity();
 }
@@ -92,6 +93,8 @@ void CarSounds::on_frame() {
     if (!car || !car->ready()) return;
     if (engine_voice_) engine_voice_->set(car->revs01(), car->engine_running() ? car->fuel_input() : 0.0f);
     const float speed = car->physics().speed_mps();
+    on_road_ = over_road(object().position());
+    surface_ = surface_of_grip(car->surface_grip(), on_road_);
     if (roll_voice_) {
         // Only wheels on the ground roll audibly; in the air the tyres fall quiet.
         const float on_ground = car->physics().wheels().empty()
@@ -121,6 +124,29 @@ void CarSounds::on_frame() {
         }
     }
     if (const RigidBody* b = car->body()) last_velocity_ = b->velocity();
+}
+
+void CarSounds::find_roads() {
+    roads_.clear();
+    const SceneObject* roads = world().find_path("Roads");
+    if (!roads) return;
+    for (const SceneObject* piece : roads->children()) {
+        const SceneObject* tarmac = piece->find_child("Asphalt");
+        if (!tarmac) continue;
+        const Vec3 size = tarmac->local_scale() * piece->local_scale();
+        roads_.push_back({tarmac->position(), glm::inverse(tarmac->rotation()), size.x * 0.5f, size.z * 0.5f});
+    }
+}
+
+bool CarSounds::over_road(const Vec3& p) const {
+    if (roads_.empty()) return true;
+    // A wheel's width past the edge still rolls on the tarmac's edge.
+    constexpr float kMargin_m = 0.6f;
+    for (const Patch& r : roads_) {
+        const Vec3 local = r.to_local * (p - r.centre);
+        if (std::abs(local.x) <= r.half_x + kMargin_m && std::abs(local.z) <= r.half_z + kMargin_m) return true;
+    }
+    return false;
 }
 
 void CarSounds::on_disable() {

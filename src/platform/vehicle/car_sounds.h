@@ -31,8 +31,8 @@ struct CarSetup;
 EngineCharacter engine_character_of(const CarSetup& setup);
 
 // The road's sound from the scene's grip: full grip is a dry road, a wet one grips less, snow
-// least of all.
-Surface surface_of_grip(float grip);
+// least of all. Off the road (ON_ROAD false) the tyres crunch over loose ground, unless it snowed.
+Surface surface_of_grip(float grip, bool on_road = true);
 
 class CarSounds : public Component {
 public:
@@ -52,12 +52,27 @@ public:
     void on_disable() override;
     void on_collision_enter(const Contact& c) override;
 
+    // The car is on the scene's tarmac: inside one of the "Asphalt" pieces of its "Roads" object
+    // (a scene without one is tarmac all over).
+    bool on_road() const { return on_road_; }
+    Surface surface() const { return surface_; }
+
 private:
+    struct Patch {
+        Vec3 centre;
+        Quat to_local;
+        float half_x, half_z;
+    };
+    void find_roads();
+    bool over_road(const Vec3& p) const;
+
     SoundSource& make_source(const char* clip, bool loop);
 
     Ref<VehicleController> car_;
     int car_sound_ = 0;
     Surface surface_ = Surface::asphalt;
+    bool on_road_ = true;
+    std::vector<Patch> roads_;
     std::shared_ptr<EngineVoice> engine_voice_;
     std::shared_ptr<RollVoice> roll_voice_;
     std::vector<std::shared_ptr<SquealVoice>> squeals_;

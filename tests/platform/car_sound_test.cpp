@@ -186,6 +186,35 @@ TEST_F(CarSoundTest, TheEngineIdlesAtItsFiringRateAndAHardHitIsLouderThanAKnock)
     EXPECT_GT(hard_rms, soft_rms * 1.5f);
 }
 
+TEST_F(CarSoundTest, SlidingAlongAWallScrapesForAsLongAsTheCarTouchesIt) {
+    make(1, R"({ "name": "Wall", "position": [2.2, 1, 100], "components": [{ "type": "BoxCollider", "size": [1, 2, 200] }] })");
+    CarSounds& sounds = *car().get_component<CarSounds>();
+    launch(Vec3(0, 0, 0), 15);
+    hold("w");
+    hold("d");
+    bool scraped = false;
+    std::size_t scrape_from = 0;
+    for (int i = 0; i < 75 && !scraped; ++i) {
+        rec.frame(*world, kDt);
+        scraped = sounds.scrape_sound()->playing();
+        scrape_from = rec.now();
+    }
+    ASSERT_TRUE(scraped) << "pressed against the wall at speed";
+    run_s(0.5f);
+    const float grinding = band_energy(heard(scrape_from, 0.4f), SoundRecorder::kRate, 1500, 4500);
+    EXPECT_TRUE(sounds.scrape_sound()->playing());
+    // Steered away from the wall, the grinding stops.
+    release("d");
+    hold("a");
+    run_s(1.0f);
+    release("a");
+    run_s(0.5f);
+    EXPECT_FALSE(sounds.scrape_sound()->playing());
+    const float free = band_energy(heard(rec.now() - SoundRecorder::kRate * 4 / 10, 0.4f), SoundRecorder::kRate, 1500, 4500);
+    std::printf("1.5-4.5 kHz: %.2e along the wall, %.2e clear of it\n", grinding, free);
+    EXPECT_GT(grinding, free * 3);
+}
+
 TEST_F(CarSoundTest, TheTyresRollOnTheSurfaceUnderThemAndCrunchOffTheRoad) {
     const std::string road =
         R"({ "name": "Roads", "children": [{ "name": "Road", "position": [0, 0, 100],

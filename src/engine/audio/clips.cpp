@@ -474,7 +474,7 @@ Clip make_scrape_clip(int rate) {
         c.samples[i] = (band * 1.4f + screech + grind(n) * 1.2f) * judder;
     }
     seam(c, 0.1);
-    normalise(c, 0.6f);
+    normalise(c, 0.8f);
     return c;
 }
 

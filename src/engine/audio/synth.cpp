@@ -123,7 +123,8 @@ void SquealVoice::render(float* out, int frames, int rate) {
         if (wobble_phase_ > 1) wobble_phase_ -= 1;
         // The squeal climbs a little the harder the tyre slides.
         const double hz = 950 + 250 * slip_ + 45 * std::sin(kTau * wobble_phase_);
-        const float amount = std::clamp((slip_ - 0.05f) / 0.6f, 0.0f, 1.0f) * 0.7f;
+        // Four wheels may squeal at once: each alone is no louder than the engine.
+        const float amount = std::clamp((slip_ - 0.05f) / 0.6f, 0.0f, 1.0f) * 0.4f;
         // The tone turns as a pointer on a circle, a step each sample.
         const float turn_c = static_cast<float>(std::cos(kTau * hz / rate)), turn_s = static_cast<float>(std::sin(kTau * hz / rate));
         const float len = std::sqrt(tone_c_ * tone_c_ + tone_s_ * tone_s_);

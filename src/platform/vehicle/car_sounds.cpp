@@ -115,7 +115,7 @@ void CarSounds::on_frame() {
         SceneObject* other = scraping_on_.get();
         const bool touching = other && world().physics().overlapping(object(), *other);
         if (touching && speed > 2.0f && car_sound_ == 1) {
-            scrape->set_volume(std::min(1.0f, speed / 15.0f));
+            scrape->set_volume(std::min(1.0f, 0.4f + speed / 12.0f));
             scrape->pitch = 0.8f + std::min(speed, 30.0f) / 60.0f;
             if (!scrape->playing()) scrape->play();
         } else {

@@ -24,6 +24,9 @@
 #define ALC_STEREO_SOFT 0x1501
 #define ALC_FLOAT_SOFT 0x1406
 #endif
+#ifndef ALC_OUTPUT_LIMITER_SOFT
+#define ALC_OUTPUT_LIMITER_SOFT 0x199A
+#endif
 
 namespace rm {
 
@@ -94,7 +97,13 @@ bool AlAudio::open() {
         log_.warning("AUDIO: no sound: no output device");
         return false;
     }
+    // A crash on top of a sliding, roaring car is squeezed rather than clipped (the browser's
+    // OpenAL knows no such setting and refuses a context that asks for it).
+#ifdef __EMSCRIPTEN__
     const ALCint attributes[] = {ALC_FREQUENCY, 44100, 0};
+#else
+    const ALCint attributes[] = {ALC_FREQUENCY, 44100, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+#endif
     if (!make_context(d, attributes)) return false;
     // Making the clips takes a while; the first frame should not wait for it.
 #ifdef __EMSCRIPTEN__  // no threads in the browser build: made now
@@ -124,7 +133,7 @@ bool AlAudio::open_loopback(int rate_hz) {
         return false;
     }
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, rate_hz, 0};
+                                 ALC_FREQUENCY, rate_hz, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
     rate_hz_ = rate_hz;
     loopback_ = true;
     return make_context(d, attributes);

@@ -147,6 +147,34 @@ TEST_F(CarSoundTest, WithCarSoundOffTheCarIsSilentWhateverItDoes) {
     EXPECT_EQ(sounds->hit_sound(), nullptr);
 }
 
+TEST_F(CarSoundTest, DrivingPastASirenHearsItHigherComingThanGoing) {
+    // Car sound off: only the siren by the road is heard, from the camera chasing the car.
+    make(0, R"({ "name": "Siren", "position": [6, 1, 150],
+                 "components": [{ "type": "SoundSource", "clip": "alarm", "loop": true, "spatial": true, "play_on_start": true }] })");
+    launch(Vec3(0, 0, 0), 25);
+    hold("w");
+    std::size_t coming_from = 0, coming_to = 0, going_from = 0, going_to = 0;
+    float speed_coming = 0;
+    for (int i = 0; i < static_cast<int>(10 / kDt) && going_to == 0; ++i) {
+        rec.frame(*world, kDt);
+        const float z = at("Cam").position().z;
+        if (z > 70 && !coming_from) coming_from = rec.now();
+        if (z > 110 && !coming_to) {
+            coming_to = rec.now();
+            speed_coming = controller().speed_kmh() / 3.6f;
+        }
+        if (z > 190 && !going_from) going_from = rec.now();
+        if (z > 230 && !going_to) going_to = rec.now();
+    }
+    ASSERT_GT(going_to, going_from);
+    const float up = crossing_hz(rec.heard.mono(coming_from, coming_to), SoundRecorder::kRate);
+    const float down = crossing_hz(rec.heard.mono(going_from, going_to), SoundRecorder::kRate);
+    std::printf("siren passed at %.0f km/h: %.0f Hz coming, %.0f Hz going\n", speed_coming * 3.6f, up, down);
+    // A listener moving at v hears f·(c+v)/c coming and f·(c−v)/c going.
+    EXPECT_GT(up, 800 * (1 + speed_coming * 0.8f / 343.3f));
+    EXPECT_LT(down, 800 * (1 - speed_coming * 0.8f / 343.3f));
+}
+
 TEST_F(CarSoundTest, TheEngineIdlesAtItsFiringRateAndAHardHitIsLouderThanAKnock) {
     make(1, R"({ "name": "WallA", "position": [0, 1, 60], "components": [{ "type": "BoxCollider", "size": [8, 2, 1] }] },
                { "name": "WallB", "position": [60, 1, 60], "components": [{ "type": "BoxCollider", "size": [8, 2, 1] }] })");

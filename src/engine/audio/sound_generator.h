@@ -10,6 +10,9 @@ public:
     virtual ~SoundGenerator() = default;
     // Writes the next FRAMES mono samples (-1..1) at RATE_HZ to OUT.
     virtual void render(float* out, int frames, int rate_hz) = 0;
+    // For a backend that cannot stream (SDL's mixer): the pitch at which the source's clip stands
+    // in for this sound now, or 0 where the clip would be no likeness and the source stays quiet.
+    virtual float clip_pitch() const { return 1; }
 };
 
 }  // namespace rm

@@ -43,6 +43,8 @@ public:
     // and LOAD the throttle that reaches it (0..1). Off (revs 0) it falls silent.
     void set(float revs01, float load);
     void render(float* out, int frames, int rate_hz) override;
+    // The "engine" clip fires 60 times a second at pitch 1.
+    float clip_pitch() const override { return firing_hz(target_level_ > 0 ? target_rpm_ : 0) / 60.0f; }
 
     const EngineCharacter& character() const { return character_; }
     // The revs a REVS01 stands for: never below idle while running.
@@ -89,6 +91,7 @@ public:
     explicit RollVoice(std::uint32_t seed = 11) { noise_.s ^= seed * 2654435761u; }
     void set(float speed_mps, Surface surface);
     void render(float* out, int frames, int rate_hz) override;
+    float clip_pitch() const override { return 0; }
 
 private:
     NoiseSource noise_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/audio/sound_generator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -59,6 +60,14 @@ bool SdlAudio::open() {
     SDL_PauseAudioDevice(device_, 0);
     log_.info("AUDIO: " + std::to_string(have.freq) + " Hz stereo on '" + SDL_GetCurrentAudioDriver() + "'");
     return true;
+}
+
+// A source whose sound is made while it plays is heard here through its clip, at the pitch its
+// generator says (the engine's revs), or not at all.
+VoiceParams SdlAudio::params_of(const SoundSource& s) {
+    if (!s.generator) return {s.volume, s.pitch, s.loop};
+    const float pitch = s.generator->clip_pitch();
+    return {pitch > 0 ? s.volume : 0.0f, pitch > 0 ? pitch : 1.0f, true};
 }
 
 void SdlAudio::lock() {

@@ -36,8 +36,8 @@ describe('the game on a phone, by touch', () => {
 
       // Sound starts with the first touch. (An automated page counts as touched already, so the
       // sound is held back here the way a browser holds it back before the player's gesture.)
-      const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
-      await page.evaluate(() => Module.SDL2.audioContext.suspend());
+      const audio = () => page.evaluate(() => Module.roadmere.audioContext() && Module.roadmere.audioContext().state);
+      await page.evaluate(() => Module.roadmere.audioContext().suspend());
       assert.equal(await audio(), 'suspended');
 
       await page.evaluate(() => Module.roadmere.setFloat('Coins', 800));

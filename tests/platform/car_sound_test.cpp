@@ -309,5 +309,32 @@ TEST(CarCharacter, EachCarOfTheGameHasTheEngineItsBuildSuggests) {
     EXPECT_GT(bright_a, bright_b * 1.5f);
 }
 
+TEST(EngineVoice, OnTheThrottleItBarksAndOffItMurmursAtTheSameRevs) {
+    constexpr int rate = 44100;
+    platform::CarSetup setup;
+    const EngineCharacter ch = platform::engine_character_of(setup);
+    auto at = [&](float revs, float load) {
+        EngineVoice v(ch);
+        v.set(revs, load);
+        std::vector<float> out(rate);
+        v.render(out.data(), rate, rate);
+        return std::vector<float>(out.begin() + rate / 2, out.end());
+    };
+    const auto on = at(0.5f, 1), off = at(0.5f, 0), stopped = at(0, 0);
+    const float p_on = pitch_hz(on, rate, 25, 450), p_off = pitch_hz(off, rate, 25, 450);
+    // Brightness: the sound above 1 kHz against the sound below it (the same revs, the same split).
+    const float bright_on = band_energy(on, rate, 1000, 6000) / band_energy(on, rate, 15, 1000);
+    const float bright_off = band_energy(off, rate, 1000, 6000) / band_energy(off, rate, 15, 1000);
+    std::printf("half revs: %.1f Hz rms %.3f brightness %.3f on the throttle, %.1f Hz rms %.3f brightness %.3f off\n",
+                p_on, rms(on), bright_on, p_off, rms(off), bright_off);
+    EngineVoice probe(ch);
+    const float firing = probe.firing_hz(probe.rpm_of(0.5f));
+    EXPECT_NEAR(p_on, firing, firing * 0.04f);
+    EXPECT_NEAR(p_off, firing, firing * 0.04f);
+    EXPECT_GT(rms(on), rms(off) * 1.3f);
+    EXPECT_GT(bright_on, bright_off * 2);
+    EXPECT_LT(rms(stopped), 1e-3f) << "an engine that is off is silent";
+}
+
 }  // namespace
 }  // namespace rm::test

@@ -76,8 +76,8 @@ void EngineVoice::render(float* out, int frames, int rate) {
         const float noise_pole = pole(1800 + 1400 * load_, rate);
         // On the throttle the sound opens up; off it, only the low part of the same revs is heard.
         const float rev_share = rpm_ / ch.redline_rpm;
-        const float cutoff = (350 + 2600 * (1.0f - 0.6f * ch.weight)) * (0.35f + 0.65f * load_) * (0.7f + 0.6f * rev_share) +
-                             hz * 2.5f;
+        const float cutoff = (350 + 2600 * (1.0f - 0.6f * ch.weight)) * (0.22f + 0.78f * load_) * (0.7f + 0.6f * rev_share) +
+                             hz * 2.0f;
         const float a = pole(cutoff, rate);
         const float gas_gain = 0.12f + 0.3f * load_;
         const float gain = level_ * (0.55f + 0.45f * load_) * 0.8f;
@@ -101,7 +101,7 @@ void EngineVoice::render(float* out, int frames, int rate) {
             lp1_ += (pulse * 1.6f + gas - lp1_) * a;
             lp2_ += (lp1_ - lp2_) * a;
             dc_ += (lp2_ - dc_) * dc_pole;
-            out[i] = soft_clip((lp2_ - dc_) * drive) * gain;
+            out[i] = soft_clip((lp2_ - dc_) * drive * (0.7f + 0.5f * load_)) * gain;
         }
     }
 }

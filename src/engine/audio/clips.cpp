@@ -478,22 +478,32 @@ Clip make_scrape_clip(int rate) {
     return c;
 }
 
+namespace {
+
+using ClipMaker = Clip (*)(int);
+// In the order the names list them.
+constexpr ClipMaker kMakers[] = {
+    make_music_clip,       make_engine_clip, make_skid_clip,    make_coin_clip,    make_click_clip,
+    make_alarm_clip,       make_explosion_clip, make_horn_clip, make_countryside_clip, make_city_clip,
+    make_night_clip,       make_rain_clip,   make_wind_clip,    make_crowd_clip,   make_popup_clip,
+    make_window_clip,      make_purchase_clip, make_beep_clip,  make_hit_clip,     make_scrape_clip};
+
+}  // namespace
+
 std::unique_ptr<ClipBank> ClipBank::generate(int rate_hz) {
     auto bank = std::make_unique<ClipBank>();
-    bank->clips_.push_back(make_music_clip(rate_hz));
-    bank->clips_.push_back(make_engine_clip(rate_hz));
-    bank->clips_.push_back(make_skid_clip(rate_hz));
-    bank->clips_.push_back(make_coin_clip(rate_hz));
-    bank->clips_.push_back(make_click_clip(rate_hz));
-    bank->clips_.push_back(make_alarm_clip(rate_hz));
-    bank->clips_.push_back(make_explosion_clip(rate_hz));
-    bank->clips_.push_back(make_horn_clip(rate_hz));
-    for (Clip (*make_clip)(int) : {make_countryside_clip, make_city_clip, make_night_clip, make_rain_clip,
-                                   make_wind_clip, make_crowd_clip, make_popup_clip, make_window_clip,
-                                   make_purchase_clip, make_beep_clip, make_hit_clip, make_scrape_clip})
-        bank->clips_.push_back(make_clip(rate_hz));
+    while (bank->make_next(rate_hz)) {
+    }
     return bank;
 }
+
+bool ClipBank::make_next(int rate_hz) {
+    if (clips_.size() >= std::size(kMakers)) return false;
+    clips_.push_back(kMakers[clips_.size()](rate_hz));
+    return true;
+}
+
+bool ClipBank::complete() const { return clips_.size() >= std::size(kMakers); }
 
 const Clip* ClipBank::find(std::string_view name) const {
     for (const Clip& c : clips_)

@@ -36,6 +36,10 @@ class ClipBank {
 public:
     // Every clip of the game at RATE_HZ.
     static std::unique_ptr<ClipBank> generate(int rate_hz = 22050);
+    // One clip at a time, for a program that cannot make them all on another thread and would
+    // rather not stop for them (the browser): makes the next clip; false once all are made.
+    bool make_next(int rate_hz = 22050);
+    bool complete() const;
     const Clip* find(std::string_view name) const;
     const std::vector<Clip>& clips() const { return clips_; }
     static const std::vector<std::string>& names();

@@ -106,8 +106,8 @@ bool AlAudio::open() {
 #endif
     if (!make_context(d, attributes)) return false;
     // Making the clips takes a while; the first frame should not wait for it.
-#ifdef __EMSCRIPTEN__  // no threads in the browser build: made now
-    make_clips_now();
+#ifdef __EMSCRIPTEN__  // no threads in the browser build: one clip a frame (sync)
+    bank_ = std::make_unique<ClipBank>();
 #else
     maker_ = std::thread([this] {
         bank_ = ClipBank::generate(22050);
@@ -142,7 +142,9 @@ bool AlAudio::open_loopback(int rate_hz) {
 void AlAudio::make_clips_now() {
     if (maker_.joinable()) maker_.join();
     if (!bank_ready_) {
-        bank_ = ClipBank::generate(22050);
+        if (!bank_) bank_ = std::make_unique<ClipBank>();
+        while (bank_->make_next()) {
+        }
         bank_ready_ = true;
     }
 }
@@ -320,6 +322,9 @@ void AlAudio::stopped(SoundSource& source) {
 
 void AlAudio::sync(World& world) {
     if (!context_) return;
+#ifdef __EMSCRIPTEN__
+    if (!bank_ready_ && bank_ && !bank_->make_next()) bank_ready_ = true;
+#endif
     if (!uploaded_ && bank_ready_) {
         if (maker_.joinable()) maker_.join();
         upload_clips();

@@ -6,8 +6,8 @@
 // come closer (a passing siren drops its pitch). A source with a generator is streamed: its next
 // samples are made each frame, a little ahead of what is heard.
 //
-// The clips are made on a worker thread at start-up (a source that starts before they are ready is
-// heard a moment late). Everything else runs on the main thread, once a frame, in sync().
+// The clips are made on a worker thread at start-up, in the browser one a frame (a source that
+// starts before they are ready is heard a moment late). Everything else runs on the main thread, once a frame, in sync().
 //
 // open() plays to the player's output device. open_loopback() plays to memory instead: nothing is
 // heard and no sound card is needed, and render() hands over the next stereo frames, for tests and
@@ -44,8 +44,8 @@ public:
     bool is_open() const { return context_ != nullptr; }
     bool loopback() const { return loopback_; }
     int rate_hz() const { return rate_hz_; }
-    // Makes the clips now rather than on the worker thread (tests, and the browser, have no time to
-    // wait for it).
+    // Makes the clips now rather than on the worker thread (or, in the browser, one a frame), for
+    // tests that want every clip from the first frame.
     void make_clips_now();
 
     void started(SoundSource& source) override;

@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/store/settings_store.h"
 #include "engine/physics/physics_world.h"
+#include "platform/vehicle/car_sounds.h"
 #include "platform/traffic/traffic_path.h"
 #include "platform/vehicle/bullet_math.h"
 #include "platform/vehicle/player_car.h"
@@ -45,6 +46,8 @@ void PoliceCar::on_create() {
     s.loop = true;
     s.set_volume(static_cast<float>(car_sound_at_creation_));
     siren_ = Ref<SoundSource>(&s);
+    // Its engine, by the same rule (platform/vehicle/car_sounds.h).
+    object().add_component<CarSounds>().fit_engine(*this, car_sound_at_creation_);
 }
 
 void PoliceCar::set_siren(bool on) {

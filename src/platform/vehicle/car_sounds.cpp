@@ -52,7 +52,18 @@ SoundSource& CarSounds::make_source(const char* clip, bool loop) {
     return s;
 }
 
+void CarSounds::fit_engine(DrivenCar& car, int car_sound) {
+    driven_ = Ref<DrivenCar>(&car);
+    car_sound_ = car_sound;
+    if (car_sound_ == 0) return;
+    SoundSource& engine = make_source("engine", true);
+    engine_voice_ = std::make_shared<EngineVoice>(engine_character_of(car), static_cast<std::uint32_t>(object().id().index + 1));
+    engine.generator = engine_voice_;
+    own_engine_ = Ref<SoundSource>(&engine);
+}
+
 void CarSounds::fit(VehicleController& car, int car_sound) {
+    driven_ = Ref<DrivenCar>(&car);
     car_ = Ref<VehicleController>(&car);
     car_sound_ = car_sound;
     if (SoundSource* engine = car.engine_sound()) {
@@ -81,6 +92,7 @@ void CarSounds::fit(VehicleController& car, int car_sound) {
 }
 
 void CarSounds::on_start() {
+    if (SoundSource* engine = own_engine_.get(); engine && car_sound_ == 1) engine->play();
     const VehicleController* car = car_.get();
     if (!car) return;
     find_roads();
@@ -88,9 +100,26 @@ void CarSounds::on_start() {
     if (const RigidBody* b = car->body()) last_velocity_ = b->velocity();
 }
 
+// Another driver's throttle, as the car's speeding up tells it: full pull is about 3 m/s².
+float CarSounds::load_of(const DrivenCar& car, float dt_s) {
+    const float v = car.physics().speed_mps();
+    if (dt_s > 0) {
+        const float pull = std::clamp((v - last_speed_) / dt_s / 3.0f, 0.0f, 1.0f);
+        load_ += (pull - load_) * std::min(1.0f, dt_s * 6);
+    }
+    last_speed_ = v;
+    return load_;
+}
+
 void CarSounds::on_frame() {
     const VehicleController* car = car_.get();
-    if (!car || !car->ready()) return;
+    if (!car) {
+        const DrivenCar* other = driven_.get();
+        if (other && other->ready() && engine_voice_)
+            engine_voice_->set(other->revs01(), load_of(*other, world().time().frame_s));
+        return;
+    }
+    if (!car->ready()) return;
     if (engine_voice_) engine_voice_->set(car->revs01(), car->engine_running() ? car->fuel_input() : 0.0f);
     const float speed = car->physics().speed_mps();
     on_road_ = over_road(object().position());
@@ -149,8 +178,14 @@ bool CarSounds::over_road(const Vec3& p) const {
     return false;
 }
 
+void CarSounds::on_enable() {
+    // Shown again: another driver's engine is heard again (the player's is the controller's).
+    if (SoundSource* engine = own_engine_.get(); started() && engine && car_sound_ == 1 && !engine->playing())
+        engine->play();
+}
+
 void CarSounds::on_disable() {
-    for (const Ref<SoundSource>& r : {road_, scrape_})
+    for (const Ref<SoundSource>& r : {road_, scrape_, own_engine_})
         if (SoundSource* s = r.get()) s->stop();
 }
 

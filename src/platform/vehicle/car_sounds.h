@@ -34,10 +34,15 @@ EngineCharacter engine_character_of(const CarSetup& setup);
 // least of all. Off the road (ON_ROAD false) the tyres crunch over loose ground, unless it snowed.
 Surface surface_of_grip(float grip, bool on_road = true);
 
+class DrivenCar;
+
 class CarSounds : public Component {
 public:
-    // CAR_SOUND the int under "CarSoundOn" when the car was made.
+    // The player's car: CAR_SOUND the int under "CarSoundOn" when the car was made.
     void fit(VehicleController& car, int car_sound);
+    // Another driver's car (a police car): only its engine, made here by the same rule, its load
+    // taken from how hard the car speeds up.
+    void fit_engine(DrivenCar& car, int car_sound);
 
     // How hard the last hit was, 0..1, and how many there were (for tests and tools).
     float last_hit() const { return last_hit_; }
@@ -49,6 +54,7 @@ public:
 
     void on_start() override;
     void on_frame() override;
+    void on_enable() override;
     void on_disable() override;
     void on_collision_enter(const Contact& c) override;
 
@@ -68,7 +74,12 @@ private:
 
     SoundSource& make_source(const char* clip, bool loop);
 
-    Ref<VehicleController> car_;
+    float load_of(const DrivenCar& car, float dt_s);
+
+    Ref<DrivenCar> driven_;
+    Ref<VehicleController> car_;  // the player's car, or none
+    Ref<SoundSource> own_engine_;  // the engine made here for another driver's car
+    float last_speed_ = 0, load_ = 0;
     int car_sound_ = 0;
     Surface surface_ = Surface::asphalt;
     bool on_road_ = true;

@@ -9,9 +9,9 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/store/settings_store.h"
 #include "engine/physics/physics_world.h"
-#include "platform/vehicle/car_sounds.h"
 #include "platform/traffic/traffic_path.h"
 #include "platform/vehicle/bullet_math.h"
+#include "platform/vehicle/car_sounds.h"
 #include "platform/vehicle/player_car.h"
 #include "platform/vehicle/road_ray.h"
 

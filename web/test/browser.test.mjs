@@ -215,8 +215,8 @@ describe('the game on a phone, by touch', () => {
       await waitForScene(page, 'TrafikGunduz', { frames: 30 });
       const shot = await screenshot(page, 'driving');
       assertNotBlank(await pictureStats(page, shot.png), 'the traffic scene');
-      // The drive is heard: the car's synthesised engine and tyres and the town's hum play through
-      // OpenAL (AL_PLAYING is 0x1012).
+      // The drive is heard, its engine still off: the car's tyres, the town's hum and the police
+      // car's engine play through OpenAL (AL_PLAYING is 0x1012).
       const playing = await page.evaluate(
           () => Object.values(AL.currentCtx.sources).filter((s) => s.state === 0x1012).length);
       assert.ok(playing >= 3, `${playing} sounds playing in the drive`);

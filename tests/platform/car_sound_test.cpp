@@ -85,7 +85,8 @@ TEST_F(CarSoundTest, TheEnginesPitchRisesThroughEachGearAndDropsAtEveryChangeUp)
     for (std::size_t i = 1; i <= drive.size(); ++i) {
         if (i < drive.size() && drive[i].gear == drive[begin].gear) continue;
         const int gear = drive[begin].gear;
-        const std::size_t first = drive[begin].heard_at + rate / 3;
+        // (The first second is the engine being started.)
+        const std::size_t first = std::max(drive[begin].heard_at + rate / 3, static_cast<std::size_t>(rate));
         const std::size_t last = std::min(drive[i - 1].heard_at, rec.now()) - 3072 - rate / 50;
         if (gear >= 1 && last > first + rate / 4) {
             const float low = pitch_at(first), high = pitch_at(last);
@@ -288,12 +289,13 @@ TEST(CarCharacter, EachCarOfTheGameHasTheEngineItsBuildSuggests) {
 
     // Idling, the V8 fires faster but sounds darker; the four buzzes brighter.
     constexpr int rate = 44100;
+    // After the start (the first second), half a second of idling.
     auto idle = [&](const EngineCharacter& ch) {
         EngineVoice v(ch);
         v.set(0.12f, 0);
-        std::vector<float> out(rate);
-        v.render(out.data(), rate, rate);
-        return std::vector<float>(out.begin() + rate / 2, out.end());
+        std::vector<float> out(rate * 3 / 2);
+        v.render(out.data(), static_cast<int>(out.size()), rate);
+        return std::vector<float>(out.begin() + rate, out.end());
     };
     const auto a = idle(small), b = idle(big);
     const float pa = pitch_hz(a, rate, 15, 450), pb = pitch_hz(b, rate, 15, 450);
@@ -316,9 +318,9 @@ TEST(EngineVoice, OnTheThrottleItBarksAndOffItMurmursAtTheSameRevs) {
     auto at = [&](float revs, float load) {
         EngineVoice v(ch);
         v.set(revs, load);
-        std::vector<float> out(rate);
-        v.render(out.data(), rate, rate);
-        return std::vector<float>(out.begin() + rate / 2, out.end());
+        std::vector<float> out(rate * 3 / 2);
+        v.render(out.data(), static_cast<int>(out.size()), rate);
+        return std::vector<float>(out.begin() + rate, out.end());
     };
     const auto on = at(0.5f, 1), off = at(0.5f, 0), stopped = at(0, 0);
     const float p_on = pitch_hz(on, rate, 25, 450), p_off = pitch_hz(off, rate, 25, 450);
@@ -334,6 +336,26 @@ TEST(EngineVoice, OnTheThrottleItBarksAndOffItMurmursAtTheSameRevs) {
     EXPECT_GT(rms(on), rms(off) * 1.3f);
     EXPECT_GT(bright_on, bright_off * 2);
     EXPECT_LT(rms(stopped), 1e-3f) << "an engine that is off is silent";
+}
+
+TEST(EngineVoice, StartedFromOffTheStarterTurnsItOverBeforeItIdles) {
+    constexpr int rate = 44100;
+    EngineVoice v(platform::engine_character_of(platform::CarSetup{}));
+    v.set(0, 0);
+    std::vector<float> off(rate / 4);
+    v.render(off.data(), static_cast<int>(off.size()), rate);
+    v.set(0.12f, 0);  // started
+    std::vector<float> out(rate * 2);
+    v.render(out.data(), static_cast<int>(out.size()), rate);
+    const std::vector<float> cranking(out.begin() + rate / 10, out.begin() + rate * 4 / 10);
+    const std::vector<float> idling(out.begin() + rate * 3 / 2, out.end());
+    const float whine_crank = band_energy(cranking, rate, 440, 540) / band_energy(cranking, rate, 15, 5000);
+    const float whine_idle = band_energy(idling, rate, 440, 540) / band_energy(idling, rate, 15, 5000);
+    std::printf("starter whine share: %.3f cranking, %.4f idling; rms off %.4f\n", whine_crank, whine_idle, rms(off));
+    EXPECT_LT(rms(off), 1e-3f);
+    EXPECT_GT(whine_crank, whine_idle * 5);
+    const float idle_hz = pitch_hz(idling, rate, 25, 450);
+    EXPECT_NEAR(idle_hz, v.firing_hz(v.character().idle_rpm), idle_hz * 0.04f);
 }
 
 }  // namespace

@@ -44,12 +44,13 @@ float EngineVoice::rpm_of(float revs01) const {
 
 void EngineVoice::set(float revs01, float load) {
     const float rpm = rpm_of(revs01);
+    // Started from off: the starter turns it over, it catches, flares and settles.
+    if (rpm > 0 && target_level_ <= 0) start_left_s_ = kCrank_s + kCatch_s;
     target_level_ = rpm > 0 ? 1.0f : 0.0f;
     // A stopping engine runs down from where it was rather than jumping to nothing.
     if (rpm > 0) target_rpm_ = rpm;
     else target_rpm_ = character_.idle_rpm * 0.5f;
     target_load_ = std::clamp(load, 0.0f, 1.0f);
-    if (rpm_ <= 0) rpm_ = target_rpm_;
 }
 
 void EngineVoice::render(float* out, int frames, int rate) {
@@ -64,10 +65,25 @@ void EngineVoice::render(float* out, int frames, int rate) {
     const float pulse_mean = (1.0f - std::exp(-decay)) / decay;
     const float dc_pole = pole(12, rate);
     const float drive = 2.2f + 1.5f * ch.weight;
+    const float block_s = static_cast<float>(kBlock) / static_cast<float>(rate);
     for (int from = 0; from < frames; from += kBlock) {
-        rpm_ += (target_rpm_ - rpm_) * std::min(rpm_glide, 1.0f);
-        load_ += (target_load_ - load_) * std::min(load_glide, 1.0f);
-        level_ += (target_level_ - level_) * std::min(level_glide, 1.0f);
+        float want_rpm = target_rpm_, want_load = target_load_, want_level = target_level_, glide_share = rpm_glide;
+        float crank = 0;  // 1 while the starter turns the engine: compression only, and its whine
+        if (start_left_s_ > 0) {
+            start_left_s_ -= block_s;
+            if (start_left_s_ > kCatch_s) {
+                want_rpm = 240;
+                want_load = 0;
+                want_level = 0.7f;
+                crank = 1;
+            } else {
+                want_rpm = std::max(target_rpm_, ch.idle_rpm * 1.5f);
+                glide_share = rpm_glide * 0.3f;
+            }
+        }
+        rpm_ += (want_rpm - rpm_) * std::min(glide_share, 1.0f);
+        load_ += (want_load - load_) * std::min(load_glide, 1.0f);
+        level_ += (want_level - level_) * std::min(level_glide * (crank > 0 ? 4.0f : 1.0f), 1.0f);
         const float hz = firing_hz(rpm_);
         const double step = hz / rate;
         // The pulse and the exhaust's puff die away by these shares each sample.
@@ -94,7 +110,7 @@ void EngineVoice::render(float* out, int frames, int rate) {
                 pulse_env_ *= pulse_fall;
                 puff_env_ *= puff_fall;
             }
-            const float pulse = (pulse_env_ - pulse_mean) * strength_;
+            const float pulse = (pulse_env_ - pulse_mean) * strength_ * (1.0f - 0.65f * crank);
             // Exhaust noise rides on each firing and grows with the throttle.
             noise_lp_ += (noise_.next() - noise_lp_) * noise_pole;
             const float gas = noise_lp_ * (0.25f + 0.75f * puff_env_) * gas_gain;
@@ -102,6 +118,10 @@ void EngineVoice::render(float* out, int frames, int rate) {
             lp2_ += (lp1_ - lp2_) * a;
             dc_ += (lp2_ - dc_) * dc_pole;
             out[i] = soft_clip((lp2_ - dc_) * drive * (0.7f + 0.5f * load_)) * gain;
+            if (crank > 0) {
+                whine_phase_ += (480.0 + 40.0 * std::sin(kTau * phase_)) / rate;
+                out[i] += static_cast<float>(std::sin(kTau * whine_phase_)) * 0.06f;
+            }
         }
     }
 }

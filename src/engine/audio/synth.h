@@ -5,7 +5,8 @@
 // a short pressure kick whose brightness and weight come from the engine's character, with exhaust
 // noise that rides on the pulses, through a low-pass that opens with the load: on the throttle it
 // barks, off it the same revs only murmur. A V8's uneven firing adds a burble at half the firing
-// rate; a small four is thin and buzzy.
+// rate; a small four is thin and buzzy. Started from off, the starter turns it over for a moment
+// before it catches, flares and settles to its idle.
 //
 // SquealVoice: a squeal that grows with the slip (a tone that wavers around 1 kHz over band-passed
 // noise). RollVoice: the rolling sound of the surface, louder with speed: a low hum on asphalt, a
@@ -59,6 +60,9 @@ private:
     float target_load_ = 0, load_ = 0;
     float target_level_ = 0, level_ = 0;
     static constexpr int kBlock = 16;  // samples between changes of the settings and filters
+    static constexpr float kCrank_s = 0.45f, kCatch_s = 0.35f;
+    float start_left_s_ = 0;  // of the start: cranking, then catching
+    double whine_phase_ = 0;
     double phase_ = 0;  // in firings
     int firing_ = 0;    // which cylinder fires, for the uneven ones
     float strength_ = 1, pulse_env_ = 0, puff_env_ = 0;

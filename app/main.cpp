@@ -34,6 +34,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include "engine/audio/openal/al_audio.h"
 #include "engine/audio/sdl/sdl_audio.h"
 #include "engine/input/sdl/sdl_input.h"
 #include "engine/render/gles3/gl_renderer.h"
@@ -378,7 +379,8 @@ std::string why_no_display() {
 struct Windowed {
     rm::GlWindow window;
     rm::GlRenderer renderer;
-    rm::SdlAudio audio;
+    rm::AlAudio audio;        // positional sound through OpenAL
+    rm::SdlAudio sdl_audio;   // SDL's own mixer, where OpenAL finds no device
     rm::SdlInput input;
     rm::App* app = nullptr;
     bool quit = false;
@@ -390,7 +392,7 @@ struct Windowed {
     bool screenshot_saved = false;
     bool report_startup = false;
 
-    explicit Windowed(rm::Log& log) : renderer(log), audio(log) {}
+    explicit Windowed(rm::Log& log) : renderer(log), audio(log), sdl_audio(log) {}
 
     bool open(const Options& o, std::string& error) {
         rm::WindowOptions wo;
@@ -400,14 +402,14 @@ struct Windowed {
         wo.vsync = o.vsync && o.scenario.empty();
         if (!window.open(wo, error)) return false;
         if (!renderer.init(window.sdl(), window.gl_context(), error)) return false;
-        audio.open();
+        if (!audio.open()) sdl_audio.open();
         return true;
     }
 
     // Every World the app makes is hooked up to the window.
     void attach(rm::App& a) {
         app = &a;
-        a.audio = &audio;
+        a.audio = audio.is_open() ? static_cast<rm::AudioBackend*>(&audio) : &sdl_audio;
         a.render = &renderer;
         a.on_world_created = [this](rm::App& ap) {
             rm::World& w = ap.world();
@@ -415,7 +417,10 @@ struct Windowed {
             w.draw_hook = [this, &w] { draw(w); };
             w.input().screen_px = window.drawable_px();
         };
-        a.on_world_ending = [this](rm::App&) { audio.forget_all(); };
+        a.on_world_ending = [this](rm::App&) {
+            audio.forget_all();
+            sdl_audio.forget_all();
+        };
     }
 
     void pump(rm::World& w) {
@@ -425,6 +430,7 @@ struct Windowed {
         if (h.minimised != minimised) {
             minimised = h.minimised;
             audio.set_paused(minimised);
+            sdl_audio.set_paused(minimised);
         }
 #ifndef __EMSCRIPTEN__  // in a browser the page's visibility is the pause notification (platform/web)
         if (h.background != background) {
@@ -439,6 +445,7 @@ struct Windowed {
 
     void draw(rm::World& w) {
         audio.sync(w);
+        sdl_audio.sync(w);
         if (minimised) return;
         renderer.set_screen(window.drawable_px());
         renderer.draw(w);

@@ -40,6 +40,8 @@ KNOWN = OrderedDict([
     ("BM_SceneLoad", ("load of a scene and its first frame", "", "scene")),
     ("BM_HeaviestDrive10000Frames", ("10,000 headless frames of the heaviest driving scene", "", None)),
     ("BM_MemoryOver1000Loads", ("resident memory over 1,000 scene loads, headless", "flat", None)),
+    ("BM_AudioFrame32Sources", ("sound: one frame (1/60 s) with 32 sources through OpenAL, N of them synthesised",
+                                "well under 1 ms", "streamed")),
 ])
 
 # How the fixed-size measurements grow, where the figure does not show it by itself.
@@ -62,6 +64,7 @@ GROWS = {
     "BM_HeaviestDrive10000Frames": "linear in frames: no per-frame growth",
     "BM_MemoryOver1000Loads": "flat: the growth from load 100 to 1,000 is in the figure",
     "BM_Window_MemoryOverTenLoads": "flat: the growth between loads 3 and 9 is in the figure",
+    "BM_AudioFrame32Sources": "with the synthesised sources; OpenAL's own mixing is the figure at 0",
 }
 
 SKIP_COUNTERS = {"iterations", "real_time", "cpu_time", "time_unit", "repetitions", "threads",

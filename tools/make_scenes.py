@@ -13,7 +13,8 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 
 from scenekit import CONTENT, obj  # noqa: E402
-from scene_common import (camera, canvas, car, checkpoint_parts, coins, environment, systems)  # noqa: E402
+from scene_common import (camera, canvas, car, checkpoint_parts, coins, environment, interface_sounds,  # noqa: E402
+                          systems)
 from scene_layouts import LAYOUTS  # noqa: E402
 from scene_pieces import all_templates  # noqa: E402
 from scenekit import label, ui  # noqa: E402
@@ -39,6 +40,7 @@ def assemble(s, coin_count):
         hud_extra.append(ui("DriftPoints", "top", (0, 150), (600, 110), [label("", 86, "#ffd24a")]))
     entries += s.systems
     entries.append(canvas(s, hud_extra, panels))
+    entries.append(interface_sounds("Canvas/Hud/Countdown" if s.name.startswith("Point") else None))
     return {"objects": entries}
 
 

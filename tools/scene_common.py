@@ -95,6 +95,14 @@ def systems(scene):
     return [e for e in entries if e]
 
 
+def interface_sounds(countdown=None):
+    """Taps, coin chimes and, with COUNTDOWN (a label's path), a beep for each of the last seconds."""
+    comp = {"type": "InterfaceSounds"}
+    if countdown:
+        comp["countdown"] = countdown
+    return obj("InterfaceSounds", comps=[comp])
+
+
 # ---- the interface --------------------------------------------------------------------------
 
 DARK = [0.05, 0.07, 0.1, 0.82]

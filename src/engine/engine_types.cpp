@@ -1,5 +1,6 @@
 #include "engine/engine_types.h"
 
+#include "engine/audio/interface_sounds.h"
 #include "engine/audio/sound_source.h"
 #include "engine/core/animator.h"
 #include "engine/physics/physics_types.h"
@@ -20,6 +21,7 @@ void register_engine_types(TypeRegistry& types) {
     types.add<TextInput>("TextInput");
     types.add<Text3D>("Text3D");
     types.add<SoundSource>("SoundSource");
+    types.add<InterfaceSounds>("InterfaceSounds");
     types.add<MeshRenderer>("MeshRenderer");
     types.add<Animator>("Animator");
     register_physics_types(types);

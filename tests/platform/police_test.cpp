@@ -1,10 +1,11 @@
 // Police: a police car finds the player's car, closes in, rams it, backs off and rams it again;
-// with a patrol lane it keeps to the lane until the player comes near; its siren follows the
-// car-sound setting.
+// with a patrol lane it keeps to the lane until the player comes near; its siren and its engine
+// follow the car-sound setting.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/audio/sound_generator.h"
 #include "platform/police/police_car.h"
 #include "platform/vehicle_fixture.h"
 
@@ -100,6 +101,27 @@ TEST_F(PoliceTest, SirenFollowsTheCarSoundSettingAtCreation) {
         const SoundSource& siren = *at("Police").get_component<SoundSource>();
         EXPECT_EQ(siren.volume, static_cast<float>(on));
         EXPECT_EQ(siren.playing(), on == 1);
+        fresh_start();
+    }
+}
+
+TEST_F(PoliceTest, ThePoliceEngineFollowsTheSameSettingAsItsSiren) {
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        car_sound(on);
+        arena("");
+        drive_s(0.5f);
+        const SoundSource* engine = nullptr;
+        for (const auto& c : at("Police").components())
+            if (auto* s = dynamic_cast<const SoundSource*>(c.get()); s && s->clip == "engine") engine = s;
+        if (on == 0) {
+            EXPECT_EQ(engine, nullptr) << "made without car sound: no engine to hear";
+        } else {
+            ASSERT_NE(engine, nullptr);
+            EXPECT_TRUE(engine->playing());
+            EXPECT_TRUE(engine->spatial);
+            EXPECT_NE(engine->generator, nullptr);
+        }
         fresh_start();
     }
 }

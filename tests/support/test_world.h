@@ -53,6 +53,7 @@ protected:
     std::unique_ptr<ContentLibrary> content;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<World> world;
+    AudioBackend* audio = nullptr;  // what the World plays its sources through; none: silent
 
     WorldFixture() {
         log.set_echo(false);
@@ -94,6 +95,7 @@ protected:
         s.types = &types;
         s.scenes = &catalogue;
         s.content = content.get();
+        s.audio = audio;
         world = std::make_unique<World>(s);
         return *world;
     }

@@ -43,12 +43,13 @@ foreach(scene "WindowStreet;scenes/window_street.json" "WindowWidgets;scenes/win
 endforeach()
 file(WRITE ${WORK}/content/build.json "${build}")
 
-# Sound goes to a file instead of a sound card, so that it can be checked too. Two xvfb-run -a
-# started at the same moment (tests run in parallel) can pick the same display; the loser is
-# started again.
+# Sound goes to a file instead of a sound card, so that it can be checked too: OpenAL Soft's wave
+# writer, 44.1 kHz stereo floats after a short header. Two xvfb-run -a started at the same moment
+# (tests run in parallel) can pick the same display; the loser is started again.
+file(WRITE ${WORK}/alsoft.conf "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nsample-type = float32\n\n[wave]\nfile = ${WORK}/sound.wav\n")
 foreach(attempt 1 2 3)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
+    COMMAND ${CMAKE_COMMAND} -E env ALSOFT_CONF=${WORK}/alsoft.conf ALSOFT_DRIVERS=wave
             ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${GAME} --window --no-vsync --width 960 --height 540
             --scenario ${SCN} --content-dir ${WORK}/content --data-dir ${WORK}/data --screenshot-dir ${WORK}/shots
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
@@ -64,14 +65,14 @@ if(NOT rc EQUAL 0)
 endif()
 
 # The music was heard: the sound written after the first second is not silence.
-if(NOT EXISTS ${WORK}/sound.raw)
-  message(FATAL_ERROR "no sound was written (SDL's disk audio driver made no file)")
+if(NOT EXISTS ${WORK}/sound.wav)
+  message(FATAL_ERROR "no sound was written (OpenAL's wave writer made no file)")
 endif()
-file(SIZE ${WORK}/sound.raw sound_bytes)
+file(SIZE ${WORK}/sound.wav sound_bytes)
 if(sound_bytes LESS 400000)
   message(FATAL_ERROR "only ${sound_bytes} bytes of sound were written")
 endif()
-file(READ ${WORK}/sound.raw sound HEX OFFSET 352800 LIMIT 65536)
+file(READ ${WORK}/sound.wav sound HEX OFFSET 352800 LIMIT 65536)
 if(NOT sound MATCHES "[1-9a-f]")
   message(FATAL_ERROR "the sound written is silence")
 endif()

@@ -135,7 +135,12 @@ Module.roadmereStarted = function (handle) {
 
   // Sound: browsers keep the audio context silent until the player touches, clicks or types.
   let heard = false;
-  function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
+  // The game's sound plays in OpenAL's audio context (in SDL's where it fell back on SDL's mixer).
+  function audioContext() {
+    if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) return AL.currentCtx.audioCtx;
+    return Module.SDL2 && Module.SDL2.audioContext;
+  }
+  g.audioContext = audioContext;
   function unlock() {
     const ctx = audioContext();
     if (!ctx || document.hidden) return;

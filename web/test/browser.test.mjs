@@ -36,8 +36,8 @@ describe('the game on a phone, by touch', () => {
 
       // Sound starts with the first touch. (An automated page counts as touched already, so the
       // sound is held back here the way a browser holds it back before the player's gesture.)
-      const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
-      await page.evaluate(() => Module.SDL2.audioContext.suspend());
+      const audio = () => page.evaluate(() => Module.roadmere.audioContext() && Module.roadmere.audioContext().state);
+      await page.evaluate(() => Module.roadmere.audioContext().suspend());
       assert.equal(await audio(), 'suspended');
 
       await page.evaluate(() => Module.roadmere.setFloat('Coins', 800));
@@ -218,6 +218,11 @@ describe('the game on a phone, by touch', () => {
       await waitForScene(page, 'TrafikGunduz', { frames: 30 });
       const shot = await screenshot(page, 'driving');
       assertNotBlank(await pictureStats(page, shot.png), 'the traffic scene');
+      // The drive is heard, its engine still off: the car's tyres, the town's hum and the police
+      // car's engine play through OpenAL (AL_PLAYING is 0x1012).
+      const playing = await page.evaluate(
+          () => Object.values(AL.currentCtx.sources).filter((s) => s.state === 0x1012).length);
+      assert.ok(playing >= 3, `${playing} sounds playing in the drive`);
       assert.ok(!page.log.some((l) => l.startsWith('page error')), page.log.join('\n'));
       assert.equal(await scene(page), 'TrafikGunduz');
     } finally {

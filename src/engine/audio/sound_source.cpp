@@ -1,7 +1,10 @@
 #include "engine/audio/sound_source.h"
 
+#include "engine/audio/sound_generator.h"
+
 #include <algorithm>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/scene/type_registry.h"
 
@@ -13,6 +16,8 @@ void SoundSource::describe(TypeBuilder<SoundSource>& t) {
     t.field("pitch", &SoundSource::pitch);
     t.field("loop", &SoundSource::loop);
     t.field("play_on_start", &SoundSource::play_on_start);
+    t.field("spatial", &SoundSource::spatial);
+    t.field("reach_m", &SoundSource::reach_m);
     t.op("play", &SoundSource::play);
     t.op("stop", &SoundSource::stop);
 }
@@ -38,5 +43,13 @@ void SoundSource::on_enable() {
 }
 
 void SoundSource::on_disable() { stop(); }
+
+bool source_alive(const World& world, ObjectId owner, const SoundSource* s) {
+    const SceneObject* o = world.get(owner);
+    if (!o) return false;
+    for (const auto& c : o->components())
+        if (c.get() == s) return true;
+    return false;
+}
 
 }  // namespace rm

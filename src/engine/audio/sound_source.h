@@ -1,15 +1,23 @@
 #pragma once
 // Sound sources: a clip with a volume, looping and play-on-start. The engine keeps their state; an
-// audio backend (SDL in the window, none headless) makes them heard. Hiding the object or
-// disabling the source stops it.
+// audio backend (OpenAL in the window and the browser, none headless) makes them heard. Hiding the
+// object or disabling the source stops it.
+//
+// A source is either in the world (spatial: heard from where its object is, quieter with distance,
+// to one side or the other, higher while it comes closer) or heard as it is wherever the listener
+// stands (music, a place's ambience, the interface). Code can give a source a generator that makes
+// its sound as it plays; the clip is then what a backend without generators plays instead.
+#include <memory>
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 namespace rm {
 
 template <class T>
 class TypeBuilder;
+class SoundGenerator;
 
 class SoundSource : public Component {
 public:
@@ -18,6 +26,9 @@ public:
     float pitch = 1.0f;
     bool loop = false;
     bool play_on_start = false;
+    bool spatial = false;
+    float reach_m = 10;      // spatial: heard at full volume up to this distance, then fading
+    std::shared_ptr<SoundGenerator> generator;  // set by code only
     static void describe(TypeBuilder<SoundSource>& t);
 
     void play();
@@ -39,6 +50,10 @@ private:
     unsigned play_count_ = 0;
     double started_at_s_ = 0;
 };
+
+// The source S is still a component of the object OWNER (which may be gone): a backend asks this
+// before it reads a source it was told of earlier.
+bool source_alive(const World& world, ObjectId owner, const SoundSource* s);
 
 // What an audio backend does for the sources: it reads their state each mix and is told of starts
 // and stops so that it can reset a voice.

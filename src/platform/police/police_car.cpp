@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "platform/traffic/traffic_path.h"
 #include "platform/vehicle/bullet_math.h"
+#include "platform/vehicle/car_sounds.h"
 #include "platform/vehicle/player_car.h"
 #include "platform/vehicle/road_ray.h"
 
@@ -39,9 +40,14 @@ void PoliceCar::on_create() {
     car_sound_at_creation_ = world().store().get_int("CarSoundOn");
     auto& s = object().add_component<SoundSource>();
     s.clip = sirenClip;
+    // Heard from where the car is: louder as it closes in, higher while it comes, lower once past.
+    s.spatial = true;
+    s.reach_m = 15;
     s.loop = true;
     s.set_volume(static_cast<float>(car_sound_at_creation_));
     siren_ = Ref<SoundSource>(&s);
+    // Its engine, by the same rule (platform/vehicle/car_sounds.h).
+    object().add_component<CarSounds>().fit_engine(*this, car_sound_at_creation_);
 }
 
 void PoliceCar::set_siren(bool on) {

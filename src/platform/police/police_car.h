@@ -9,8 +9,8 @@
 // and goes back to the lane once the player is further than loseRange_m. Without one it hunts from
 // the start. Its colliders carry the tag "police".
 //
-// The siren is a sound the car makes itself, so it follows the car-sound setting as the player's
-// car does: made with the stored number as its volume, and heard only if that was 1.
+// The siren and the engine are sounds the car makes itself, so they follow the car-sound setting as
+// the player's car does: made with the stored number as their volume, and heard only if that was 1.
 #include <string>
 
 #include "engine/scene/refs.h"

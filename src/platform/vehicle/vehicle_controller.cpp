@@ -9,6 +9,7 @@
 #include "engine/input/bindings.h"
 #include "engine/input/input.h"
 #include "engine/store/settings_store.h"
+#include "platform/vehicle/car_sounds.h"
 #include "platform/vehicle/hold_button.h"
 #include "platform/vehicle/touch_wheel.h"
 
@@ -74,6 +75,8 @@ void VehicleController::make_sounds() {
         s.set_volume(volume);
         skid_sounds_.push_back(Ref<SoundSource>(&s));
     }
+    // The engine's voice, the tyres' squeal and roll, hits and scrapes (car_sounds.h).
+    object().add_component<CarSounds>().fit(*this, car_sound_at_creation_);
 }
 
 void VehicleController::on_start() {
@@ -125,7 +128,8 @@ void VehicleController::on_frame() {
     }
     // A frozen game (the pause panel) does not honk.
     sound_horn(controller_enabled_ && world().time_scale() > 0 && world().input().action_held("horn"));
-    if (SoundSource* s = engine_sound_.get()) s->pitch = 0.6f + 1.4f * revs01();
+    // An engine sound without a synthesised voice follows the revs by its pitch.
+    if (SoundSource* s = engine_sound_.get(); s && !s->generator) s->pitch = 0.6f + 1.4f * revs01();
 }
 
 void VehicleController::sound_horn(bool on) {

@@ -19,6 +19,8 @@
 //      the horn (made, like the engine sound, only when the number is not 0), while it is held;
 //   3. in every physics step a wheel plays its skid sound only while the stored number is 1.
 // So a change of the setting reaches the skids at once and the other sounds with the next car.
+// The engine's synthesised voice, the tyres' roll, hits and scrapes (CarSounds, car_sounds.h) are
+// made with the number read in 1 and follow rule 2.
 #include <string>
 #include <vector>
 

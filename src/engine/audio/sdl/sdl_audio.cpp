@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/audio/sound_generator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -61,6 +62,14 @@ bool SdlAudio::open() {
     return true;
 }
 
+// A source whose sound is made while it plays is heard here through its clip, at the pitch its
+// generator says (the engine's revs), or not at all.
+VoiceParams SdlAudio::params_of(const SoundSource& s) {
+    if (!s.generator) return {s.volume, s.pitch, s.loop};
+    const float pitch = s.generator->clip_pitch();
+    return {pitch > 0 ? s.volume : 0.0f, pitch > 0 ? pitch : 1.0f, true};
+}
+
 void SdlAudio::lock() {
     if (device_) SDL_LockAudioDevice(device_);
 }
@@ -109,11 +118,7 @@ void SdlAudio::sync(World& world) {
     for (std::size_t i = 0; i < links_.size();) {
         Link& l = links_[i];
         // A source whose object is gone (or lost the component) is never read again.
-        SceneObject* o = world.get(l.owner);
-        bool alive = false;
-        if (o)
-            for (const auto& c : o->components()) alive = alive || c.get() == l.source;
-        if (!alive) {
+        if (!source_alive(world, l.owner, l.source)) {
             mixer_->stop(l.voice);
             links_.erase(links_.begin() + static_cast<long>(i));
             continue;

@@ -48,7 +48,7 @@ private:
     static void callback(void* self, unsigned char* stream, int len);
     void lock();
     void unlock();
-    static VoiceParams params_of(const SoundSource& s) { return {s.volume, s.pitch, s.loop}; }
+    static VoiceParams params_of(const SoundSource& s);
 
     Log& log_;
     std::uint32_t device_ = 0;

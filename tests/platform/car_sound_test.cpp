@@ -207,7 +207,9 @@ TEST_F(CarSoundTest, TheEngineIdlesAtItsFiringRateAndAHardHitIsLouderThanAKnock)
         return std::pair{sounds.last_hit(), std::sqrt(std::max(0.0f, loudest * loudest - engine * engine))};
     };
     // Far enough away for the camera to have caught up with the car when it hits.
-    const auto [soft, soft_rms] = hit(0, 50, 3.5f);
+    // (Close to the wall for the soft one: rolling at walking pace with the throttle off, the car
+    // soon stops.)
+    const auto [soft, soft_rms] = hit(0, 54, 3.5f);
     run_s(1);
     const auto [hard, hard_rms] = hit(60, 20, 19.5f);
     std::printf("hits: %.2f strong -> rms %.3f, %.2f strong -> rms %.3f\n", soft, soft_rms, hard, hard_rms);

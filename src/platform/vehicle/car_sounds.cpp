@@ -1,6 +1,7 @@
 #include "platform/vehicle/car_sounds.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "engine/audio/sound_source.h"
@@ -97,7 +98,7 @@ void CarSounds::on_start() {
     if (!car) return;
     find_roads();
     if (SoundSource* road = road_.get(); road && car_sound_ == 1) road->play();
-    if (const RigidBody* b = car->body()) last_velocity_ = b->velocity();
+    heard_hit_ = car->last_hit().serial;
 }
 
 // Another driver's throttle, as the car's speeding up tells it: full pull is about 3 m/s².
@@ -120,6 +121,18 @@ void CarSounds::on_frame() {
         return;
     }
     if (!car->ready()) return;
+    // Every blow the car's physics counts is heard once, as hard as it was: a hit builds up over
+    // the few steps the car takes to stop against something, so it is sounded once it is over, or
+    // a tenth of a second after it began, whichever comes first.
+    if (const CarPhysics::Hit& h = car->last_hit(); h.serial != heard_hit_) {
+        hit_pending_s_ += world().time().frame_s;
+        const bool over = car->physics().hit_this_step_mps() < 0.5f * CarPhysics::kHitStarts;
+        if (over || hit_pending_s_ >= 0.1f) {
+            heard_hit_ = h.serial;
+            hit_pending_s_ = 0;
+            sound_hit(h.strength_mps);
+        }
+    }
     if (engine_voice_) engine_voice_->set(car->revs01(), car->engine_running() ? car->fuel_input() : 0.0f);
     const float speed = car->physics().speed_mps();
     on_road_ = over_road(object().position());
@@ -152,7 +165,6 @@ void CarSounds::on_frame() {
             if (!touching) scraping_on_ = ObjectRef();
         }
     }
-    if (const RigidBody* b = car->body()) last_velocity_ = b->velocity();
 }
 
 void CarSounds::find_roads() {
@@ -190,18 +202,21 @@ void CarSounds::on_disable() {
 }
 
 void CarSounds::on_collision_enter(const Contact& c) {
-    const VehicleController* car = car_.get();
-    if (!car || !car->body()) return;
-    const float dv = glm::length(car->body()->velocity() - last_velocity_);
-    const float strength = clamp01((dv - kHitFloor_mps) / (kHardestHit_mps - kHitFloor_mps));
+    // What the car touches: a wall it may scrape along, a police car that rammed it. The blow
+    // itself is the car's physics' to measure (see on_frame).
     if (c.other_object) scraping_on_ = ObjectRef(c.other_object);
+    rammed_ = c.other_tag == "police";
+}
+
+void CarSounds::sound_hit(float speed_lost_mps) {
+    const float strength = clamp01((speed_lost_mps - kHitFloor_mps) / (kHardestHit_mps - kHitFloor_mps));
     if (strength <= 0) return;
     last_hit_ = strength;
     ++hits_;
     SoundSource* hit = hit_.get();
     if (!hit || car_sound_ != 1) return;
     // Harder hits are louder and deeper; a police car ramming lands with its whole weight.
-    const bool rammed = c.other_tag == "police";
+    const bool rammed = std::exchange(rammed_, false);
     hit->set_volume(std::min(1.0f, 0.25f + 0.75f * strength + (rammed ? 0.2f : 0.0f)));
     hit->pitch = 1.15f - 0.35f * strength - (rammed ? 0.1f : 0.0f);
     hit->play();

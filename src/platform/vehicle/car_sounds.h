@@ -9,6 +9,7 @@
 // read then. The sources made here follow the same rule as the controller's own: they exist only
 // when the setting was not 0, get the stored number as their volume, and the one that plays at
 // once (the rolling tyres) starts only when it was 1.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -89,9 +90,12 @@ private:
     std::vector<std::shared_ptr<SquealVoice>> squeals_;
     Ref<SoundSource> road_, hit_, scrape_;
     ObjectRef scraping_on_;
-    Vec3 last_velocity_{0, 0, 0};
     float last_hit_ = 0;
     int hits_ = 0;
+    std::uint32_t heard_hit_ = 0;  // the car's last hit that was sounded (its serial)
+    bool rammed_ = false;          // the last thing touched was a police car
+    float hit_pending_s_ = 0;      // how long the car's newest hit has been building up
+    void sound_hit(float speed_lost_mps);
 };
 
 }  // namespace rm::platform

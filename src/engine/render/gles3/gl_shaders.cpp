@@ -220,7 +220,8 @@ void main() {
     coat *= 1.0 - snow;
     float wet = u_wet * smoothstep(0.3, 0.9, n.y) * (1.0 - snow);
     base.rgb *= 1.0 - 0.5 * wet;
-    roughness = mix(roughness, min(roughness, 0.12), wet);
+    // Wet, not mirrored: a puddle-smooth road would put a blinding sun in every frame.
+    roughness = mix(roughness, min(roughness, 0.4), wet);
 #endif
     Surface s;
     s.n = n;
@@ -454,7 +455,10 @@ void main() {
     vec3 c = texture(u_scene, uv).rgb;
     if (u_bloom_strength > 0.0) c += texture(u_bloom, uv).rgb * u_bloom_strength;
     c = to_display(c);
-    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    // An ordered 4x4 pattern: as smooth to the eye as noise, and pictures of it stay small.
+    const float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+    float n = (bayer[p.x + p.y * 4] + 0.5) / 16.0;
     o_color = vec4(c + (n - 0.5) / 255.0, 1.0);
 }
 )";

@@ -870,12 +870,16 @@ void GlRenderer::update_sky_light(const QualityLevel& q) {
     const SkyColors sky = sky_colors(view_.look, view_.sun_direction, view_.sun_linear);
     const bool want_cube = target_hdr_ && q.ibl_cube_px > 0 && !env_failed_;
     const Vec3 amb = srgb_to_linear(view_.look.ambient);
-    const std::array<float, 24> key = {sky.zenith.r,        sky.zenith.g,        sky.zenith.b,        sky.horizon.r,
-                                       sky.horizon.g,       sky.horizon.b,       sky.ground.r,        sky.ground.g,
-                                       sky.ground.b,        sky.sun_direction.x, sky.sun_direction.y, sky.sun_direction.z,
-                                       sky.sun_color.r,     sky.sun_color.g,     sky.sun_color.b,     amb.r,
-                                       amb.g,               amb.b,               want_cube ? static_cast<float>(q.ibl_cube_px) : 0.0f,
-                                       static_cast<float>(q.ibl_samples), 0, 0, 0, 0};
+    // Everything the light from the sky depends on: when it changes (a scene load, a new
+    // condition, another level), the harmonics and the cube are made again.
+    const std::array<float, 20> key = {sky.zenith.r,        sky.zenith.g,        sky.zenith.b,
+                                       sky.horizon.r,       sky.horizon.g,       sky.horizon.b,
+                                       sky.ground.r,        sky.ground.g,        sky.ground.b,
+                                       sky.sun_direction.x, sky.sun_direction.y, sky.sun_direction.z,
+                                       sky.sun_color.r,     sky.sun_color.g,     sky.sun_color.b,
+                                       amb.r,               amb.g,               amb.b,
+                                       want_cube ? static_cast<float>(q.ibl_cube_px) : 0.0f,
+                                       static_cast<float>(q.ibl_samples)};
     if (sky_known_ && key == sky_key_) return;
     sky_key_ = key;
     sky_known_ = true;
@@ -886,7 +890,6 @@ void GlRenderer::update_sky_light(const QualityLevel& q) {
     const Vec3 k = glm::clamp(amb / up, Vec3(0.2f), Vec3(5.0f));
     for (int i = 0; i < 9; ++i) sh_[static_cast<std::size_t>(i)] = sh.c[static_cast<std::size_t>(i)] * k;
     if (want_cube && !bake_environment(q.ibl_cube_px, q.ibl_samples)) env_failed_ = true;
-    if (!want_cube) stats_.environment_px = 0;
 }
 
 bool GlRenderer::bake_environment(int px, int samples) {

@@ -21,8 +21,10 @@ uniform mat4 u_view_proj;
 uniform mat4 u_shadow_vp;
 uniform float u_tiling;
 uniform vec2 u_tex_offset;
+uniform vec3 u_sh[9];  // the sky's diffuse light, spherical harmonics
 out vec3 v_world;
 out vec3 v_normal;
+out vec3 v_irradiance;  // what the sky gives a matte face here: per vertex, as it changes slowly
 out vec2 v_uv;
 out vec4 v_tint;
 out vec3 v_shadow;  // where the point is in the sun's shadow map (an affine map: exact per vertex)
@@ -32,13 +34,18 @@ void main() {
     // The inverse transpose of a scale-and-turn matrix, without inverting it.
     vec3 s2 = max(vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz)), vec3(1e-10));
     v_normal = mat3(m) * (a_normal / s2);
+    vec3 n = normalize(v_normal);
+    v_irradiance = max(u_sh[0] * 0.282095 + u_sh[1] * (0.488603 * n.y) + u_sh[2] * (0.488603 * n.z) +
+                       u_sh[3] * (0.488603 * n.x) + u_sh[4] * (1.092548 * n.x * n.y) +
+                       u_sh[5] * (1.092548 * n.y * n.z) + u_sh[6] * (0.315392 * (3.0 * n.z * n.z - 1.0)) +
+                       u_sh[7] * (1.092548 * n.x * n.z) + u_sh[8] * (0.546274 * (n.x * n.x - n.y * n.y)), vec3(0.0));
     vec3 s = sqrt(s2);
     vec2 metres = a_uv_m * vec2(s[int(a_uv_axes.x)], s[int(a_uv_axes.y)]);
     v_uv = (u_tiling > 0.0 ? vec2(metres.x, -metres.y) * u_tiling : a_uv) + u_tex_offset;
     v_world = w.xyz;
     v_tint = i_tint;
     // Pushed a little along the normal, so that a face does not shadow itself.
-    v_shadow = (u_shadow_vp * vec4(w.xyz + normalize(v_normal) * 0.06, 1.0)).xyz * 0.5 + 0.5;
+    v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.06, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * w;
 }
 )";
@@ -90,6 +97,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_tint;
 in vec3 v_shadow;
+in vec3 v_irradiance;
 uniform vec4 u_color;     // linear base colour, alpha
 uniform vec4 u_mr;        // metallic, roughness, clear coat, coat roughness
 uniform vec3 u_emission;  // linear, times its strength
@@ -97,7 +105,6 @@ uniform sampler2D u_tex;
 uniform float u_use_tex;
 uniform sampler2D u_brdf;  // split-sum lookup: (scale, bias) by cos(view) and roughness
 uniform vec3 u_camera;
-uniform vec3 u_sh[9];      // the sky's diffuse light, spherical harmonics
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;  // start, 1 / (end - start)
 uniform float u_premultiply;  // 1 for see-through meshes: reflections are not faded by alpha
@@ -136,13 +143,6 @@ float sun_shadow() {
 #else
     return 1.0;
 #endif
-}
-
-vec3 sh_light(vec3 n) {
-    return max(u_sh[0] * 0.282095 + u_sh[1] * (0.488603 * n.y) + u_sh[2] * (0.488603 * n.z) +
-               u_sh[3] * (0.488603 * n.x) + u_sh[4] * (1.092548 * n.x * n.y) + u_sh[5] * (1.092548 * n.y * n.z) +
-               u_sh[6] * (0.315392 * (3.0 * n.z * n.z - 1.0)) + u_sh[7] * (1.092548 * n.x * n.z) +
-               u_sh[8] * (0.546274 * (n.x * n.x - n.y * n.y)), vec3(0.0));
 }
 
 // The sky seen along R from a surface of ROUGHNESS.
@@ -236,7 +236,8 @@ void main() {
     // The sky all round: diffuse from its harmonics, reflections from its cube.
     vec3 r = reflect(-s.v, n);
     vec2 ab = texture(u_brdf, vec2(s.nv, roughness)).rg;
-    vec3 irradiance = sh_light(n);
+    // Seen from behind (a plane from below), a face gets about half of what its front would.
+    vec3 irradiance = gl_FrontFacing ? v_irradiance : v_irradiance * 0.5;
     vec3 spec_ibl = environment(r, roughness, irradiance) * (s.f0 * ab.x + ab.y);
     vec3 color = s.albedo * irradiance * mix(1.0, base.a, u_premultiply) + spec_ibl;
     if (coat > 0.0) {
@@ -456,9 +457,10 @@ void main() {
     if (u_bloom_strength > 0.0) c += texture(u_bloom, uv).rgb * u_bloom_strength;
     c = to_display(c);
     // An ordered 4x4 pattern: as smooth to the eye as noise, and pictures of it stay small.
-    const float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    // Bayer's matrix from the pixel's bits: x^y and y interleaved, read backwards.
     ivec2 p = ivec2(gl_FragCoord.xy) & 3;
-    float n = (bayer[p.x + p.y * 4] + 0.5) / 16.0;
+    int d = p.x ^ p.y;
+    float n = (float(((d & 1) << 3) | ((p.y & 1) << 2) | (d & 2) | (p.y >> 1)) + 0.5) / 16.0;
     o_color = vec4(c + (n - 0.5) / 255.0, 1.0);
 }
 )";

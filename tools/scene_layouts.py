@@ -39,7 +39,10 @@ def lamps(s, every=36, side=None):
             continue
         entry = obj("Lamp%d" % i, template="lamp", pos=(x, 0, z), rot=(0, yaw - 90, 0))
         if s.night and has_type("Light"):
-            entry["children"] = [obj("Glow", pos=(0, 5.7, 1.8), comps=[light("point", [1, 0.86, 0.6, 1], 1.6, range_m=18)])]
+            # The bulb under the head glows (and blooms); the light itself lights the street.
+            entry["children"] = [obj("Glow", pos=(0, 5.7, 1.8), comps=[light("point", [1, 0.86, 0.6, 1], 1.6, range_m=18)]),
+                                 part("Bulb", "box", "#ffffff", (0, 5.81, 1.8), (0.4, 0.04, 0.64), mat="LampGlow",
+                                      shadows=False)]
         kids.append(entry)
     s.add(obj("Lamps", kids=kids))
 
@@ -50,6 +53,20 @@ def trees(s, count, area, kind="tree", margin=5, spacing=7):
         sc = s.rng.uniform(0.8, 1.3)
         kids.append(obj("Tree%d" % i, template=kind, pos=(x, 0, z), rot=(0, s.rng.uniform(0, 360), 0), scale=(sc, sc, sc)))
     s.add(obj("Trees", kids=kids))
+
+
+# The window panes of each building kind, lit at night in some of them.
+WINDOWS = {"building_house": ("WindowLeft", "WindowRight"), "building_block": ("WindowsFront", "WindowsBack"),
+           "building_tower": ("WindowsFront", "WindowsBack"), "building_shop": ("WindowsFront", "WindowsBack"),
+           "building_warehouse": ("WindowsFront",)}
+
+
+def lit_windows(s, kind, x, z):
+    """At night about two buildings in three have their lights on; chosen by place, not by the
+    scene's random numbers, so that the rest of the layout stays as it is."""
+    if not s.night or kind not in WINDOWS or int(abs(x * 7.3 + z * 13.1)) % 3 == 0:
+        return None
+    return {name: {"MeshRenderer": {"material": "WindowLit"}} for name in WINDOWS[kind]}
 
 
 def block_buildings(s, x0, z0, x1, z1, kinds, setback=9, gap=4):
@@ -71,7 +88,7 @@ def block_buildings(s, x0, z0, x1, z1, kinds, setback=9, gap=4):
                 break
             cx = ax + ux * (d + w / 2) + nx * (setback + depth / 2)
             cz = az + uz * (d + w / 2) + nz * (setback + depth / 2)
-            kids.append(obj("Building", template=kind, pos=(cx, 0, cz), rot=(0, face, 0)))
+            kids.append(obj("Building", template=kind, pos=(cx, 0, cz), rot=(0, face, 0), set_=lit_windows(s, kind, cx, cz)))
             s.taken.append((cx, cz))
             d += w + gap
     return kids

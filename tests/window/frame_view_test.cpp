@@ -164,6 +164,13 @@ TEST_F(FrameViewTest, EachMeshTakesItsStrongestLights) {
         ASSERT_GE(box->lights[k], 0);
         EXPECT_LE(view.lights[box->lights[k]].position.x, 4.0f) << "slot " << k;
     }
+    // The lowest level lights a mesh with its two strongest only.
+    gather(0);
+    box = item_at(20);
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(view.lights[box->lights[0]].position.x, 2.0f);
+    EXPECT_LE(view.lights[box->lights[1]].position.x, 2.0f);
+    EXPECT_EQ(box->lights[2], -1);
 }
 
 TEST_F(FrameViewTest, MeshNamesAreCheckedAndCodeMayChangeThem) {
@@ -247,7 +254,17 @@ TEST(QualityLevels, EveryStepUpCostsMoreAndTheEndsDifferInEverySetting) {
         EXPECT_GE(b.msaa_samples, a.msaa_samples) << b.name;
         EXPECT_GE(b.particle_budget, a.particle_budget) << b.name;
         EXPECT_GE(b.draw_distance_m, a.draw_distance_m) << b.name;
+        EXPECT_GE(b.bloom_levels, a.bloom_levels) << b.name;
+        EXPECT_GE(b.ibl_cube_px, a.ibl_cube_px) << b.name;
+        EXPECT_GE(b.lights_per_frame, a.lights_per_frame) << b.name;
+        EXPECT_GE(b.scale_floor, a.scale_floor) << b.name;
+        EXPECT_LE(b.scale_floor, b.resolution_scale) << b.name;
+        // The float path has its bloom and its sky cube; the 8-bit one neither.
+        EXPECT_EQ(b.hdr, b.bloom_levels > 0) << b.name;
+        EXPECT_EQ(b.hdr, b.ibl_cube_px > 0) << b.name;
     }
+    EXPECT_FALSE(q.definition(1).hdr) << "Low tone-maps in its shaders";
+    EXPECT_TRUE(q.definition(2).hdr) << "Medium blooms";
     const QualityLevel& lo = q.definition(0);
     const QualityLevel& hi = q.definition(Quality::kLevels - 1);
     EXPECT_LT(lo.resolution_scale, hi.resolution_scale);

@@ -31,6 +31,7 @@ struct EnvironmentLook {
     float wetness = 0;              // 0..1: darker, glossier upward faces
     float snow_cover = 0;           // 0..1: upward faces turn white
     float stars = 0;                // 0..1
+    float exposure = 1;             // how bright the picture is made before tone mapping (night: more)
     std::string precipitation = "none";  // none, snow, rain
     float precipitation_amount = 1;      // scales the weather's particle rate
     // Unit vector towards the sun.
@@ -45,7 +46,7 @@ public:
     std::string condition = "day";
     Setting<Color> sky_color, horizon_color, ambient_color, ground_color, fog_color, sun_color;
     Setting<float> fog_start_m, fog_end_m, sun_intensity, sun_elevation_deg, sun_azimuth_deg, wetness, snow_cover,
-        stars, precipitation_amount;
+        stars, precipitation_amount, exposure;
     Setting<std::string> precipitation;
 
     static void describe(TypeBuilder<Environment>& t);

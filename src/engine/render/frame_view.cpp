@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/ibl.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
@@ -130,6 +131,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     }
     out.sun_direction = out.look.sun_direction();
     out.sun_color = Vec3(out.look.sun.r, out.look.sun.g, out.look.sun.b) * out.look.sun_intensity;
+    out.sun_linear = srgb_to_linear(out.look.sun) * out.look.sun_intensity;
     out.sun_shadows = true;
 
     if (!cam) {
@@ -177,6 +179,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
         if (l.kind_value() == Light::Kind::directional) {
             out.sun_direction = -forward;
             out.sun_color = color;
+            out.sun_linear = srgb_to_linear(l.color) * l.intensity;
             out.sun_shadows = l.cast_shadows;
             continue;
         }
@@ -185,6 +188,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
         li.position = Vec3(m[3]);
         li.direction = forward;
         li.color = color;
+        li.linear = srgb_to_linear(l.color) * l.intensity;
         li.range_m = std::max(0.01f, l.range_m);
         if (li.kind == Light::Kind::spot) {
             const float half = glm::radians(std::clamp(l.spot_angle_deg, 1.0f, 179.0f)) * 0.5f;
@@ -198,18 +202,20 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     std::sort(out.lights.begin(), out.lights.end(), [&](const LightItem& a, const LightItem& b) {
         return glm::length(a.position - out.camera_position) < glm::length(b.position - out.camera_position);
     });
-    if (out.lights.size() > kMaxSceneLights) out.lights.resize(kMaxSceneLights);
+    const auto frame_lights = static_cast<std::size_t>(std::clamp(quality.lights_per_frame, 0, kMaxSceneLights));
+    if (out.lights.size() > frame_lights) out.lights.resize(frame_lights);
 
     // Each visible mesh takes the lights that reach it most.
+    const int per_item = std::clamp(quality.lights_per_object, 0, kLightsPerItem);
     for (DrawItem& d : out.items) {
         if (!d.visible) continue;
         std::array<float, kLightsPerItem> best{};
         for (std::size_t li = 0; li < out.lights.size(); ++li) {
             const float w = light_reach(out.lights[li], d);
             if (w <= 0) continue;
-            for (int k = 0; k < kLightsPerItem; ++k)
+            for (int k = 0; k < per_item; ++k)
                 if (d.lights[k] < 0 || w > best[k]) {
-                    for (int s = kLightsPerItem - 1; s > k; --s) {
+                    for (int s = per_item - 1; s > k; --s) {
                         d.lights[s] = d.lights[s - 1];
                         best[s] = best[s - 1];
                     }

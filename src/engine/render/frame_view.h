@@ -41,6 +41,7 @@ struct LightItem {
     Vec3 position{0};
     Vec3 direction{0, 0, 1};  // where it shines
     Vec3 color{1};            // colour times intensity
+    Vec3 linear{1};           // the same in linear light (the colour is authored in sRGB)
     float range_m = 10;
     float cos_outer = -1;     // spot: cosine of half the cone angle; -1 for a point light
     float cos_inner = -1;     // spot: where the edge of the cone starts to soften
@@ -69,6 +70,7 @@ struct FrameView {
     bool has_environment = false;
     Vec3 sun_direction{0, 1, 0};   // towards the sun
     Vec3 sun_color{1};             // colour times intensity
+    Vec3 sun_linear{1};            // the same in linear light
     bool sun_shadows = true;
 
     std::vector<DrawItem> items;   // within the draw distance; see DrawItem::visible

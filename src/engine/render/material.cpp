@@ -1,7 +1,10 @@
 #include "engine/render/material.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/ibl.h"
 #include "engine/scene/content.h"
 
 namespace rm {
@@ -19,6 +22,24 @@ float Material::get_float(std::string_view prop) const {
 Vec2 Material::texture_offset(std::string_view prop) const {
     auto it = offsets_.find(prop);
     return it == offsets_.end() ? Vec2{0, 0} : it->second;
+}
+
+ShadingParams shading_params(const Material& m) {
+    ShadingParams p;
+    const Color c = m.color("_Color");
+    p.base = Vec4(srgb_to_linear(c), std::clamp(c.a, 0.0f, 1.0f));
+    p.metallic = std::clamp(m.get_float("_Metallic"), 0.0f, 1.0f);
+    const float gloss = std::clamp(m.get_float("_Glossiness"), 0.0f, 1.0f);
+    p.roughness = std::max(kMinRoughness, 1 - gloss);
+    p.coat = std::clamp(m.get_float("_ClearCoat"), 0.0f, 1.0f);
+    // The varnish stays glossier than the paint under it, so even matte paint keeps a soft sheen.
+    p.coat_roughness = 0.05f + 0.5f * (1 - gloss);
+    if (m.has_color("_EmissionColor")) {
+        const float strength = m.has_float("_EmissionStrength") ? std::max(0.0f, m.get_float("_EmissionStrength"))
+                                                                 : kDefaultEmissionStrength;
+        p.emission = srgb_to_linear(m.color("_EmissionColor")) * strength;
+    }
+    return p;
 }
 
 void MaterialLibrary::load() {

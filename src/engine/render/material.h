@@ -4,10 +4,13 @@
 // for a copy of its own. Shared materials come from content/materials.json:
 //   { "CarPaint": { "colors": { "_Color": [1, 0, 0, 1] }, "floats": { "_Glossiness": 0.5,
 //     "_Metallic": 0.2 }, "offsets": { "_MainTex": [0, 0] }, "texture": "checker" } }
-// What the shader reads: _Color (rgba; alpha below 1 draws see-through, like glass),
-// _EmissionColor (rgb that glows without light: lamps, light lenses), _Glossiness and _Metallic
-// (0..1), the texture (a generated one, textures.h) shifted by the _MainTex offset, and _Tiling
-// (texture repeats per metre of the object's size; 0 or absent: once across each face).
+// What the shader reads (see shading_params()): _Color (rgba, authored in sRGB; alpha below 1
+// draws see-through, like glass), _EmissionColor (rgb that glows without light: lamps, light
+// lenses) times _EmissionStrength (default 4, enough to bloom), _Metallic (0..1: how much of a
+// metal it is), _Glossiness (0..1: one minus the roughness), _ClearCoat (0..1: a glossy varnish
+// over it, as on car paint), the texture (a generated one, textures.h) shifted by the _MainTex
+// offset, and _Tiling (texture repeats per metre of the object's size; 0 or absent: once across
+// each face).
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +36,7 @@ public:
     void set_float(std::string_view prop, float v) { floats_[std::string(prop)] = v; ++version_; }
     void set_texture_offset(std::string_view prop, Vec2 o) { offsets_[std::string(prop)] = o; ++version_; }
     bool has_color(std::string_view prop) const { return colors_.find(prop) != colors_.end(); }
+    bool has_float(std::string_view prop) const { return floats_.find(prop) != floats_.end(); }
     unsigned version() const { return version_; }
 
 private:
@@ -41,6 +45,20 @@ private:
     std::map<std::string, Vec2, std::less<>> offsets_;
     unsigned version_ = 0;
 };
+
+// What the physically based shader makes of a material: linear colours, the metallic-roughness
+// terms and the clear coat.
+struct ShadingParams {
+    Vec4 base{1};         // linear rgb, alpha as authored
+    float metallic = 0;
+    float roughness = 1;  // perceptual: its square is GGX's alpha; never below kMinRoughness
+    float coat = 0;
+    float coat_roughness = 0.55f;
+    Vec3 emission{0};     // linear, times the strength
+};
+constexpr float kMinRoughness = 0.045f;
+constexpr float kDefaultEmissionStrength = 4.0f;
+ShadingParams shading_params(const Material& m);
 
 // The shared materials of a run, read from content/materials.json on first use.
 class MaterialLibrary {

@@ -6,12 +6,14 @@ namespace rm {
 
 Quality::Quality()
     : levels_{{
-          {"Very Low", 0.5f, 0, 0, 50, 120.0f},
-          {"Low", 0.7f, 0, 0, 150, 200.0f},
-          {"Medium", 0.75f, 1024, 0, 400, 200.0f},  // 60 frames a second on a software renderer
-          {"High", 1.0f, 2048, 2, 800, 450.0f},
-          {"Very High", 1.0f, 2048, 4, 1500, 600.0f},
-          {"Ultra", 1.0f, 4096, 4, 3000, 900.0f},
+          // name, scale, shadow, msaa, particles, distance, floor, hdr, bloom, cube, samples, lights
+          {"Very Low", 0.5f, 0, 0, 50, 120.0f, 0.4f, false, 0, 0, 0, 2, 8},
+          {"Low", 0.7f, 0, 0, 150, 200.0f, 0.5f, false, 0, 0, 0, 2, 16},
+          // 60 frames a second on a software renderer
+          {"Medium", 0.75f, 1024, 0, 400, 200.0f, 0.5f, true, 3, 32, 16, 4, 32},
+          {"High", 1.0f, 2048, 2, 800, 450.0f, 0.6f, true, 4, 32, 16, 4, 32},
+          {"Very High", 1.0f, 2048, 4, 1500, 600.0f, 0.7f, true, 5, 64, 32, 4, 32},
+          {"Ultra", 1.0f, 4096, 4, 3000, 900.0f, 0.7f, true, 5, 64, 32, 4, 32},
       }} {}
 
 void Quality::set_level(int level) {

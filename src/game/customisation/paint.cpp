@@ -20,8 +20,9 @@ void restore(PaintChannel& channel, float stored) {
     }
 }
 
+// The colour only: the material's own alpha stays, so tinted windows stay see-through.
 void apply_color(Material& m, PaintChannel& r, PaintChannel& g, PaintChannel& b) {
-    m.set_color("_Color", Color{r.value(), g.value(), b.value(), 1.0f});
+    m.set_color("_Color", Color{r.value(), g.value(), b.value(), m.color("_Color").a});
 }
 
 void apply_levels(Material& m, PaintChannel& gloss, PaintChannel& metallic) {

@@ -1,5 +1,5 @@
-// Body paint and window tint: the sliders drive the shared materials (alpha always 1) and the
-// store every frame; starting restores the sliders without storing over what is being restored;
+// Body paint and window tint: the sliders drive the shared materials' colour (their alpha stays as
+// the material has it, so tinted glass stays see-through) and the store every frame; starting restores the sliders without storing over what is being restored;
 // the tint leaves its material and keys alone outside the garage.
 #include <gtest/gtest.h>
 
@@ -82,7 +82,8 @@ void expect_color(const Material& m, float r, float g, float b) {
     EXPECT_FLOAT_EQ(c.r, r) << m.name;
     EXPECT_FLOAT_EQ(c.g, g) << m.name;
     EXPECT_FLOAT_EQ(c.b, b) << m.name;
-    EXPECT_EQ(c.a, 1.0f) << m.name << ": no slider controls alpha";
+    // No slider controls alpha: the one in materials.json (kMaterials) stays.
+    EXPECT_FLOAT_EQ(c.a, m.name == "CarGlass" ? 0.4f : 0.5f) << m.name << ": the material's own alpha";
 }
 
 TEST_F(PaintTest, FirstRunPaintsBlackAndStoresWhatTheSlidersShow) {

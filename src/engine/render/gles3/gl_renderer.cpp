@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/gles3/gl_shaders.h"
+#include "engine/render/ibl.h"
 #include "engine/render/material.h"
 #include "engine/render/particles.h"
 #include "engine/render/quality.h"
@@ -24,10 +25,20 @@ constexpr int kInstanceFloats = 20;  // model matrix, tint
 constexpr int kInstanceVec4s = kInstanceFloats / 4;
 constexpr int kParticleFloats = 11;  // position and size, colour, velocity
 
-Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
-
 // How far around the camera the sun's shadows reach, for a shadow map of PX pixels.
 float shadow_reach_m(int px) { return px <= 1024 ? 40.0f : px <= 2048 ? 60.0f : 80.0f; }
+
+constexpr int kBrdfPx = 32;
+constexpr GLenum kEnvUnit = GL_TEXTURE2, kBrdfUnit = GL_TEXTURE3;
+
+float luminance(Vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// Where each face of a cube map looks, as GL lays them out: the texel's x, its y, the middle.
+const glm::mat3 kCubeFaces[6] = {
+    glm::mat3(Vec3(0, 0, -1), Vec3(0, -1, 0), Vec3(1, 0, 0)),  glm::mat3(Vec3(0, 0, 1), Vec3(0, -1, 0), Vec3(-1, 0, 0)),
+    glm::mat3(Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0)),    glm::mat3(Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, -1, 0)),
+    glm::mat3(Vec3(1, 0, 0), Vec3(0, -1, 0), Vec3(0, 0, 1)),   glm::mat3(Vec3(-1, 0, 0), Vec3(0, -1, 0), Vec3(0, 0, -1)),
+};
 
 }  // namespace
 
@@ -40,10 +51,7 @@ bool GlRenderer::init(SDL_Window* window, void* gl_context, std::string& error) 
         const char* fs;
         const char* name;
     };
-    for (const P& p : {P{&shadow_program_, gl::kShadowVertex, gl::kShadowFragment, "shadow"},
-                       P{&sky_program_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
-                       P{&particle_program_, gl::kParticleVertex, gl::kParticleFragment, "particle"},
-                       P{&text_program_, gl::kTextVertex, gl::kTextFragment, "text"}}) {
+    for (const P& p : {P{&shadow_program_, gl::kShadowVertex, gl::kShadowFragment, "shadow"}}) {
         *p.out = gl::build_program(p.vs, p.fs, error);
         if (!*p.out) {
             error = std::string("the ") + p.name + " program: " + error;
@@ -72,6 +80,26 @@ bool GlRenderer::init(SDL_Window* window, void* gl_context, std::string& error) 
     glGenBuffers(1, &text_vbo_);
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
 
+    // Half-float targets need the driver to say it can draw into them (WebGL 2 and ES 3 alike).
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && (std::strcmp(e, "GL_EXT_color_buffer_float") == 0 || std::strcmp(e, "EXT_color_buffer_float") == 0))
+            float_targets_ = true;
+    }
+    if (!float_targets_) log_.info("RENDER: no float targets; every level draws the 8-bit way");
+
+    // The split-sum lookup, worked out once: it depends on nothing but the BRDF.
+    const std::vector<float> lut = brdf_lookup(kBrdfPx, 64);
+    glGenTextures(1, &brdf_tex_);
+    glBindTexture(GL_TEXTURE_2D, brdf_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, kBrdfPx, kBrdfPx, 0, GL_RG, GL_FLOAT, lut.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
     if (!painter_.init(window, gl_context, error)) return false;
     ready_ = true;
     return true;
@@ -84,6 +112,12 @@ void GlRenderer::shutdown() {
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     shadow_fbo_ = shadow_tex_ = 0;
+    GLuint env[] = {env_cube_, env_src_, brdf_tex_};
+    glDeleteTextures(3, env);
+    if (env_fbo_) glDeleteFramebuffers(1, &env_fbo_);
+    env_cube_ = env_src_ = brdf_tex_ = env_fbo_ = 0;
+    env_px_ = env_mips_ = 0;
+    sky_known_ = false;
     for (Mesh& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -102,7 +136,11 @@ void GlRenderer::shutdown() {
         if (p.id) glDeleteProgram(p.id);
         p = {};
     }
-    for (GLuint p : {shadow_program_, sky_program_, particle_program_, text_program_}) glDeleteProgram(p);
+    glDeleteProgram(shadow_program_);
+    for (GLuint& p : programs_) {
+        if (p) glDeleteProgram(p);
+        p = 0;
+    }
     ready_ = false;
 }
 
@@ -160,7 +198,9 @@ GLuint GlRenderer::texture(const std::string& name) {
     if (generate_texture(name, img)) {
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        // Painted in sRGB: the sampler hands the shader linear colours.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img.rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -176,31 +216,79 @@ GLuint GlRenderer::texture(const std::string& name) {
 void GlRenderer::release_targets() {
     GLuint fbos[] = {msaa_fbo_, scene_fbo_};
     glDeleteFramebuffers(2, fbos);
-    GLuint rbs[] = {msaa_color_, msaa_depth_, scene_color_, scene_depth_};
-    glDeleteRenderbuffers(4, rbs);
+    GLuint rbs[] = {msaa_color_, msaa_depth_, scene_depth_};
+    glDeleteRenderbuffers(3, rbs);
+    glDeleteTextures(1, &scene_color_);
     msaa_fbo_ = scene_fbo_ = msaa_color_ = msaa_depth_ = scene_color_ = scene_depth_ = 0;
+    for (BloomLevel& b : bloom_) {
+        glDeleteFramebuffers(1, &b.fbo);
+        glDeleteTextures(1, &b.tex);
+    }
+    bloom_.clear();
     target_w_ = target_h_ = 0;
     target_samples_ = -1;
 }
 
-void GlRenderer::ensure_targets(int w, int h, int samples) {
+void GlRenderer::ensure_targets(int w, int h, int samples, bool hdr) {
     samples = std::min(samples, max_samples_);
-    if (w == target_w_ && h == target_h_ && samples == target_samples_) return;
+    if (w == target_w_ && h == target_h_ && samples == target_samples_ && hdr == target_hdr_) return;
     release_targets();
+    const GLenum format = hdr ? GL_RGBA16F : GL_RGBA8;
+    auto texture_2d = [](GLuint& t, GLenum fmt, int tw, int th) {
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexStorage2D(GL_TEXTURE_2D, 1, fmt, tw, th);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
     auto make = [&](GLuint& fbo, GLuint& color, GLuint& depth, int s) {
         glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
         glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (s > 0) {
+            glGenRenderbuffers(1, &color);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        } else {
+            // The resolved scene is a texture: the bloom and the tone-mapping pass read it.
+            texture_2d(color, format, w, h);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     };
-    if (!make(scene_fbo_, scene_color_, scene_depth_, 0)) log_.error("RENDER: the scene target cannot be made");
+    if (!make(scene_fbo_, scene_color_, scene_depth_, 0)) {
+        if (hdr) {
+            // Said to work, yet it does not: the 8-bit path for good.
+            log_.warning("RENDER: no float scene target; drawing the 8-bit way");
+            float_targets_ = false;
+            release_targets();
+            ensure_targets(w, h, samples, false);
+            return;
+        }
+        log_.error("RENDER: the scene target cannot be made");
+    }
+    if (hdr) {
+        // The bloom's chain: a quarter of the scene, then halvings, as many as any level asks.
+        int bw = std::max(1, w / 4), bh = std::max(1, h / 4);
+        for (int i = 0; i < 5; ++i) {
+            BloomLevel b;
+            b.w = bw;
+            b.h = bh;
+            texture_2d(b.tex, GL_RGBA16F, bw, bh);
+            glGenFramebuffers(1, &b.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.tex, 0);
+            bloom_.push_back(b);
+            bw = std::max(1, bw / 2);
+            bh = std::max(1, bh / 2);
+        }
+    }
     if (samples > 0 && !make(msaa_fbo_, msaa_color_, msaa_depth_, samples)) {
         log_.warning("RENDER: no antialiasing target with " + std::to_string(samples) + " samples; drawing without");
         glDeleteFramebuffers(1, &msaa_fbo_);
@@ -211,6 +299,7 @@ void GlRenderer::ensure_targets(int w, int h, int samples) {
     target_w_ = w;
     target_h_ = h;
     target_samples_ = samples;
+    target_hdr_ = hdr;
 }
 
 void GlRenderer::ensure_shadow_map(int px) {
@@ -248,7 +337,9 @@ void GlRenderer::ensure_shadow_map(int px) {
 void GlRenderer::push_instance(const DrawItem& d) {
     const float* m = &d.model[0][0];
     instances_.insert(instances_.end(), m, m + 16);
-    instances_.insert(instances_.end(), {d.tint.x, d.tint.y, d.tint.z, d.tint.w});
+    // Tints are authored in sRGB, like every colour.
+    instances_.insert(instances_.end(),
+                      {srgb_to_linear(d.tint.x), srgb_to_linear(d.tint.y), srgb_to_linear(d.tint.z), d.tint.w});
 }
 
 void GlRenderer::upload_instances() {
@@ -275,22 +366,38 @@ void GlRenderer::draw(World& world) {
     stats_.lights = static_cast<int>(view_.lights.size());
 
     if (view_.has_camera) {
-        ensure_targets(sw, sh, q.msaa_samples);
+        const bool hdr = q.hdr && float_targets_;
+        ensure_targets(sw, sh, q.msaa_samples, hdr);
         ensure_shadow_map(view_.sun_shadows ? q.shadow_map_px : 0);
-        stats_.target_w = sw;
-        stats_.target_h = sh;
+        update_sky_light(q);
+        // Without its cube the float path would have no reflections: the 8-bit one then.
+        ldr_ = !target_hdr_ || !env_cube_;
+        // The governor's share: drawn in the corner of the level's targets.
+        const int vw = std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * render_scale_)));
+        const int vh = std::max(1, static_cast<int>(std::lround(static_cast<float>(sh) * render_scale_)));
+        stats_.target_w = vw;
+        stats_.target_h = vh;
         stats_.msaa = target_samples_;
-        scene_pass(world, sw, sh);
-        // Resolve the samples, then stretch the scene over the window.
+        stats_.hdr = !ldr_;
+        stats_.environment_px = ldr_ ? 0 : env_px_;
+        scene_pass(world, vw, vh);
         if (msaa_fbo_) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_fbo_);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, 0, vw, vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const int W = static_cast<int>(screen_.x), H = static_cast<int>(screen_.y);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, W, H, GL_COLOR_BUFFER_BIT, sw == W && sh == H ? GL_NEAREST : GL_LINEAR);
+        if (ldr_) {
+            // Tone-mapped already: stretched over the window.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, vw, vh, 0, 0, W, H, GL_COLOR_BUFFER_BIT, vw == W && vh == H ? GL_NEAREST : GL_LINEAR);
+        } else {
+            const int levels = std::min(q.bloom_levels, static_cast<int>(bloom_.size()));
+            if (levels > 0) bloom_pass(levels, vw, vh);
+            stats_.bloom_levels = levels;
+            tone_map_pass(vw, vh, levels);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -385,7 +492,8 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_ ? msaa_fbo_ : scene_fbo_);
     glViewport(0, 0, w, h);
     const Color& hz = view_.look.horizon;
-    glClearColor(hz.r, hz.g, hz.b, 1);
+    const Vec3 bg = ldr_ ? Vec3(hz.r, hz.g, hz.b) : srgb_to_linear(hz);
+    glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -401,20 +509,27 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     ++frame_no_;
-    frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0);
+    frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0) |
+                      (ldr_ ? gl::kLdr : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_on_ ? shadow_tex_ : 0);
+    glActiveTexture(kEnvUnit);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, ldr_ ? 0 : env_cube_);
+    glActiveTexture(kBrdfUnit);
+    glBindTexture(GL_TEXTURE_2D, brdf_tex_);
     glActiveTexture(GL_TEXTURE0);
 
     glDisable(GL_BLEND);
-    draw_groups(opaque_);
+    draw_groups(opaque_, false);
     draw_sky();
     draw_texts();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     draw_particles();
-    draw_groups(transparent_);
+    // Glass: its tint lets light through by its alpha, but what it reflects is not faded by it.
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draw_groups(transparent_, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -447,18 +562,15 @@ void GlRenderer::draw_sky() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glUseProgram(sky_program_);
+    const GLuint sky = program(ldr_ ? kSkyLdr : kSkyHdr);
+    if (!sky) return;
+    glUseProgram(sky);
     const Mat4 inv = glm::inverse(view_.view_projection);
-    auto u = [&](const char* n) { return glGetUniformLocation(sky_program_, n); };
+    auto u = [&](const char* n) { return glGetUniformLocation(sky, n); };
     glUniformMatrix4fv(u("u_inv_view_proj"), 1, GL_FALSE, &inv[0][0]);
     glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
-    const EnvironmentLook& L = view_.look;
-    glUniform3f(u("u_sky"), L.sky.r, L.sky.g, L.sky.b);
-    glUniform3f(u("u_horizon"), L.fog.r, L.fog.g, L.fog.b);
-    glUniform3f(u("u_ground"), L.ground.r * 0.8f, L.ground.g * 0.8f, L.ground.b * 0.8f);
-    glUniform3fv(u("u_sun_dir"), 1, &view_.sun_direction[0]);
-    glUniform3fv(u("u_sun_color"), 1, &view_.sun_color[0]);
-    glUniform1f(u("u_stars"), L.stars);
+    sky_uniforms(sky);
+    glUniform1f(u("u_stars"), view_.look.stars);
     glBindVertexArray(particle_vao_);  // no attributes: the triangle comes from the vertex index
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
@@ -480,14 +592,17 @@ GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
             return nullptr;
         }
         auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-        p.u = {u("u_view_proj"), u("u_tiling"),   u("u_tex_offset"), u("u_color"),       u("u_emission"),
-               u("u_gloss"),     u("u_shine"),    u("u_use_tex"),    u("u_camera"),      u("u_sun_dir"),
-               u("u_sun_color"), u("u_amb_sky"),  u("u_amb_ground"), u("u_sky"),         u("u_fog_color"),
-               u("u_fog"),       u("u_wet"),      u("u_snow"),       u("u_light_count"), u("u_light_pos"),
-               u("u_light_color"), u("u_light_dir"), u("u_shadow_vp")};
+        p.u = {u("u_view_proj"),   u("u_tiling"),      u("u_tex_offset"),  u("u_color"),      u("u_mr"),
+               u("u_emission"),    u("u_use_tex"),     u("u_camera"),      u("u_sun_dir"),    u("u_sun_color"),
+               u("u_sh"),          u("u_sky_zenith"),  u("u_sky_horizon"), u("u_sky_ground"), u("u_fog_color"),
+               u("u_fog"),         u("u_wet"),         u("u_snow"),        u("u_light_count"), u("u_light_pos"),
+               u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_exposure"),   u("u_env_mips"),
+               u("u_premultiply"), u("u_rim")};
         glUseProgram(p.id);
         glUniform1i(u("u_tex"), 0);
         glUniform1i(u("u_shadow"), 1);
+        glUniform1i(u("u_env"), 2);
+        glUniform1i(u("u_brdf"), 3);
     }
     glUseProgram(p.id);
     if (p.frame != frame_no_) frame_uniforms(p);
@@ -501,14 +616,16 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
     const EnvironmentLook& L = view_.look;
     glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &view_.view_projection[0][0]);
     glUniform3fv(u.camera, 1, &view_.camera_position[0]);
-    glUniform3fv(u.sun_dir, 1, &view_.sun_direction[0]);
-    glUniform3fv(u.sun_color, 1, &view_.sun_color[0]);
-    const Vec3 amb = rgb(L.ambient), ground = rgb(L.ground), sky = rgb(L.sky), fogc = rgb(L.fog);
-    glUniform3fv(u.amb_sky, 1, &amb[0]);
-    glUniform3fv(u.amb_ground, 1, &ground[0]);
-    glUniform3fv(u.sky, 1, &sky[0]);
+    sky_uniforms(p.id);
+    glUniform3fv(u.sh, 9, &sh_[0][0]);
+    const Vec3 fogc = srgb_to_linear(L.fog);
     glUniform3fv(u.fog_color, 1, &fogc[0]);
     glUniform2f(u.fog, fog_.x, fog_.y);
+    glUniform1f(u.env_mips, static_cast<float>(std::max(0, env_mips_ - 1)));
+    glUniform1f(u.exposure, L.exposure);
+    // The rim: the horizon's light, and a little of its own so that it shows under a night sky.
+    const Vec3 rim = srgb_to_linear(L.fog) * 0.3f + Vec3(0.05f, 0.06f, 0.09f) / std::max(1.0f, L.exposure);
+    glUniform3fv(u.rim, 1, &rim[0]);
     glUniform1f(u.wet, L.wetness);
     glUniform1f(u.snow, L.snow_cover);
     glUniformMatrix4fv(u.shadow_vp, 1, GL_FALSE, &shadow_vp_[0][0]);
@@ -516,11 +633,15 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
 
 void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {
     Vec4 lp[kLightsPerItem], lc[kLightsPerItem], ld[kLightsPerItem];
+    // Beside a bright sun, headlights barely show, as in the street: by day they would otherwise
+    // white out the walls in front of them. (Point lights are left as they are: a showroom's.)
+    const float daylight = luminance(view_.sun_linear) * std::max(0.0f, view_.sun_direction.y);
+    const float by_day = 1 - 0.92f * glm::smoothstep(0.05f, 0.35f, daylight);
     int n = 0;
     for (; n < kLightsPerItem && g.lights[n] >= 0; ++n) {
         const LightItem& l = view_.lights[static_cast<std::size_t>(g.lights[n])];
         lp[n] = Vec4(l.position, l.range_m);
-        lc[n] = Vec4(l.color, l.cos_inner);
+        lc[n] = Vec4(l.linear * (l.kind == Light::Kind::spot ? by_day : 1.0f), l.cos_inner);
         ld[n] = Vec4(l.direction, l.cos_outer);
     }
     glUniform1i(p.u.light_count, n);
@@ -533,15 +654,11 @@ void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {
 
 void GlRenderer::apply_material(const MeshProgram& p, const Material& m) {
     const MeshUniforms& u = p.u;
-    const Color c = m.color("_Color");
-    glUniform4f(u.color, c.r, c.g, c.b, c.a);
-    const Color e = m.has_color("_EmissionColor") ? m.color("_EmissionColor") : Color{0, 0, 0, 1};
-    glUniform3f(u.emission, e.r, e.g, e.b);
-    const float gloss = std::clamp(m.get_float("_Glossiness"), 0.0f, 1.0f);
-    glUniform2f(u.gloss, gloss, std::clamp(m.get_float("_Metallic"), 0.0f, 1.0f));
-    // Glossier is a tighter highlight, normalised so that it keeps about the same energy.
-    const float shininess = std::exp2(gloss * 10.0f + 1.0f);
-    glUniform2f(u.shine, shininess, (shininess + 8.0f) / 25.0f);
+    const ShadingParams s = shading_params(m);
+    glUniform4fv(u.color, 1, &s.base[0]);
+    glUniform4f(u.mr, s.metallic, s.roughness, s.coat, s.coat_roughness);
+    glUniform3fv(u.emission, 1, &s.emission[0]);
+    glUniform1f(u.premultiply, premultiply_ ? 1.0f : 0.0f);
     const Vec2 off = m.texture_offset("_MainTex");
     glUniform2f(u.tex_offset, off.x, off.y);
     glUniform1f(u.tiling, m.get_float("_Tiling"));
@@ -549,7 +666,8 @@ void GlRenderer::apply_material(const MeshProgram& p, const Material& m) {
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
 }
 
-void GlRenderer::draw_groups(const std::vector<Group>& groups) {
+void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplied) {
+    premultiply_ = premultiplied;
     const Material* last = nullptr;
     const MeshProgram* program = nullptr;
     for (const Group& g : groups) {
@@ -592,17 +710,21 @@ void GlRenderer::draw_particles() {
     if (bytes > particle_capacity_) particle_capacity_ = std::max(bytes, particle_capacity_ * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_capacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particle_data_.data());
-    glUseProgram(particle_program_);
-    auto u = [&](const char* n) { return glGetUniformLocation(particle_program_, n); };
+    const GLuint prog = program(ldr_ ? kParticleLdr : kParticleHdr);
+    if (!prog) return;
+    glUseProgram(prog);
+    auto u = [&](const char* n) { return glGetUniformLocation(prog, n); };
     const Mat4& v = view_.view;
     const Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]);
     glUniformMatrix4fv(u("u_view_proj"), 1, GL_FALSE, &view_.view_projection[0][0]);
     glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
     glUniform3fv(u("u_right"), 1, &right[0]);
     glUniform3fv(u("u_up"), 1, &up[0]);
-    glUniform3f(u("u_fog_color"), view_.look.fog.r, view_.look.fog.g, view_.look.fog.b);
+    const Vec3 fogc = srgb_to_linear(view_.look.fog);
+    glUniform3fv(u("u_fog_color"), 1, &fogc[0]);
     glUniform2f(u("u_fog"), fog_.x, fog_.y);
-    const Vec3 lit = rgb(view_.look.ambient) * 0.8f + view_.sun_color * 0.45f;
+    glUniform1f(u("u_exposure"), view_.look.exposure);
+    const Vec3 lit = srgb_to_linear(view_.look.ambient) * 0.8f + view_.sun_linear * 0.45f;
     glDisable(GL_CULL_FACE);
     const auto stride = static_cast<GLsizei>(kParticleFloats * sizeof(float));
     for (const Batch& b : batches) {
@@ -615,7 +737,8 @@ void GlRenderer::draw_particles() {
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 4 * sizeof(float)));
         glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 8 * sizeof(float)));
         glUniform1f(u("u_streak"), b.look->streaks ? 1.0f : 0.0f);
-        const Vec3 light = b.look->glows ? Vec3(1.0f) : glm::min(Vec3(1.2f), glm::max(lit, Vec3(0.08f)));
+        // What glows (sparks, fire) is brighter than white, so that it blooms.
+        const Vec3 light = b.look->glows ? Vec3(3.0f) : glm::min(Vec3(1.2f), glm::max(lit, Vec3(0.01f)));
         glUniform3fv(u("u_light"), 1, &light[0]);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
         ++stats_.draw_calls;
@@ -627,13 +750,17 @@ void GlRenderer::draw_particles() {
 void GlRenderer::draw_texts() {
     ImFont* font = painter_.large_font();
     if (view_.texts.empty() || !font) return;
-    glUseProgram(text_program_);
-    auto u = [&](const char* n) { return glGetUniformLocation(text_program_, n); };
+    const GLuint prog = program(ldr_ ? kTextLdr : kTextHdr);
+    if (!prog) return;
+    glUseProgram(prog);
+    auto u = [&](const char* n) { return glGetUniformLocation(prog, n); };
     glUniformMatrix4fv(u("u_view_proj"), 1, GL_FALSE, &view_.view_projection[0][0]);
     glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
-    glUniform3f(u("u_fog_color"), view_.look.fog.r, view_.look.fog.g, view_.look.fog.b);
+    const Vec3 fogc = srgb_to_linear(view_.look.fog);
+    glUniform3fv(u("u_fog_color"), 1, &fogc[0]);
     glUniform2f(u("u_fog"), fog_.x, fog_.y);
-    const Vec3 lit = glm::min(Vec3(1.0f), rgb(view_.look.ambient) + view_.sun_color * 0.6f);
+    glUniform1f(u("u_exposure"), view_.look.exposure);
+    const Vec3 lit = glm::min(Vec3(1.0f), srgb_to_linear(view_.look.ambient) + view_.sun_linear * 0.6f);
     glUniform3fv(u("u_light"), 1, &lit[0]);
     glUniform1i(u("u_atlas"), 0);
     glBindTexture(GL_TEXTURE_2D, painter_.atlas_texture());
@@ -680,8 +807,8 @@ void GlRenderer::draw_texts() {
         Mat4 model = t.model;
         for (int c = 0; c < 3; ++c) model[c] = Vec4(glm::normalize(Vec3(model[c])), 0);
         glUniformMatrix4fv(u("u_model"), 1, GL_FALSE, &model[0][0]);
-        const Color& c = t.text->color;
-        glUniform4f(u("u_color"), c.r, c.g, c.b, c.a);
+        const Vec3 c = srgb_to_linear(t.text->color);
+        glUniform4f(u("u_color"), c.r, c.g, c.b, t.text->color.a);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(text_data_.size() / 5));
         ++stats_.draw_calls;
     }
@@ -691,6 +818,216 @@ void GlRenderer::draw_texts() {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+}
+
+GLuint GlRenderer::program(Program which) {
+    if (programs_[which] || program_failed_[which]) return programs_[which];
+    struct Source {
+        const char* vertex;
+        const char* body;
+        bool ldr;
+        const char* defines;
+        const char* name;
+    };
+    static const Source sources[kProgramCount] = {
+        {gl::kSkyVertex, gl::kSkyFragment, false, "", "sky"},
+        {gl::kSkyVertex, gl::kSkyFragment, true, "", "sky (8-bit)"},
+        {gl::kCubeFaceVertex, gl::kSkyFragment, false, "#define BAKE\n", "sky bake"},
+        {gl::kCubeFaceVertex, nullptr, false, "", "prefilter"},
+        {gl::kParticleVertex, gl::kParticleFragment, false, "", "particle"},
+        {gl::kParticleVertex, gl::kParticleFragment, true, "", "particle (8-bit)"},
+        {gl::kTextVertex, gl::kTextFragment, false, "", "text"},
+        {gl::kTextVertex, gl::kTextFragment, true, "", "text (8-bit)"},
+        {gl::kPostVertex, gl::kBloomFragment, false, "#define PREFILTER\n", "bloom threshold"},
+        {gl::kPostVertex, gl::kBloomFragment, false, "", "bloom"},
+        {gl::kPostVertex, gl::kToneMapFragment, false, "", "tone mapping"},
+    };
+    const Source& src = sources[which];
+    const std::string fs = src.body ? gl::fragment(src.body, src.ldr, src.defines) : gl::kPrefilterFragment;
+    std::string error;
+    programs_[which] = gl::build_program(src.vertex, fs.c_str(), error);
+    if (!programs_[which]) {
+        program_failed_[which] = true;
+        log_.error(std::string("RENDER: the ") + src.name + " program does not build: " + error);
+    }
+    return programs_[which];
+}
+
+void GlRenderer::sky_uniforms(GLuint p) {
+    const SkyColors sky = sky_colors(view_.look, view_.sun_direction, view_.sun_linear);
+    auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+    // As square roots: see kSkySnippet.
+    const Vec3 zenith = glm::sqrt(sky.zenith), horizon = glm::sqrt(sky.horizon), ground = glm::sqrt(sky.ground);
+    glUniform3fv(u("u_sky_zenith"), 1, &zenith[0]);
+    glUniform3fv(u("u_sky_horizon"), 1, &horizon[0]);
+    glUniform3fv(u("u_sky_ground"), 1, &ground[0]);
+    glUniform3fv(u("u_sun_dir"), 1, &sky.sun_direction[0]);
+    glUniform3fv(u("u_sun_color"), 1, &sky.sun_color[0]);
+    glUniform1f(u("u_exposure"), view_.look.exposure);
+}
+
+void GlRenderer::update_sky_light(const QualityLevel& q) {
+    const SkyColors sky = sky_colors(view_.look, view_.sun_direction, view_.sun_linear);
+    const bool want_cube = target_hdr_ && q.ibl_cube_px > 0 && !env_failed_;
+    const Vec3 amb = srgb_to_linear(view_.look.ambient);
+    // Everything the light from the sky depends on: when it changes (a scene load, a new
+    // condition, another level), the harmonics and the cube are made again.
+    const std::array<float, 20> key = {sky.zenith.r,        sky.zenith.g,        sky.zenith.b,
+                                       sky.horizon.r,       sky.horizon.g,       sky.horizon.b,
+                                       sky.ground.r,        sky.ground.g,        sky.ground.b,
+                                       sky.sun_direction.x, sky.sun_direction.y, sky.sun_direction.z,
+                                       sky.sun_color.r,     sky.sun_color.g,     sky.sun_color.b,
+                                       amb.r,               amb.g,               amb.b,
+                                       want_cube ? static_cast<float>(q.ibl_cube_px) : 0.0f,
+                                       static_cast<float>(q.ibl_samples)};
+    if (sky_known_ && key == sky_key_) return;
+    sky_key_ = key;
+    sky_known_ = true;
+    // Diffuse light: the sky's own harmonics, brought to the scene's ambient light overhead, so
+    // that the sky decides where the light comes from and the scene how strong and what colour.
+    const Sh9 sh = sh9_irradiance(sh9_project([&](Vec3 d) { return sky_radiance(sky, d); }, 32));
+    const Vec3 up = glm::max(sh9_eval(sh, Vec3(0, 1, 0)), Vec3(1e-4f));
+    const Vec3 k = glm::clamp(amb / up, Vec3(0.2f), Vec3(5.0f));
+    for (int i = 0; i < 9; ++i) sh_[static_cast<std::size_t>(i)] = sh.c[static_cast<std::size_t>(i)] * k;
+    if (want_cube && !bake_environment(q.ibl_cube_px, q.ibl_samples)) env_failed_ = true;
+}
+
+bool GlRenderer::bake_environment(int px, int samples) {
+    const GLuint bake = program(kSkyBake), prefilter = program(kPrefilter);
+    if (!bake || !prefilter) return false;
+    const int src_px = px * 2;
+    const int mips = static_cast<int>(std::log2(static_cast<float>(px))) + 1;
+    if (px != env_px_) {
+        GLuint old[] = {env_cube_, env_src_};
+        glDeleteTextures(2, old);
+        auto cube = [](GLuint& t, int size, int levels) {
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, t);
+            glTexStorage2D(GL_TEXTURE_CUBE_MAP, levels, GL_RGBA16F, size, size);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        };
+        cube(env_src_, src_px, static_cast<int>(std::log2(static_cast<float>(src_px))) + 1);
+        cube(env_cube_, px, mips);
+        if (!env_fbo_) glGenFramebuffers(1, &env_fbo_);
+        env_px_ = px;
+        env_mips_ = mips;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, env_fbo_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particle_vao_);  // no attributes: the triangle comes from the vertex index
+    // The sky into the source cube, its mips for the prefilter's wide samples.
+    glUseProgram(bake);
+    sky_uniforms(bake);
+    const GLint face_u = glGetUniformLocation(bake, "u_face");
+    glViewport(0, 0, src_px, src_px);
+    for (int f = 0; f < 6; ++f) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f),
+                               env_src_, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log_.warning("RENDER: the sky's environment cube cannot be drawn; reflections from its gradient");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDepthMask(GL_TRUE);
+            return false;
+        }
+        glUniformMatrix3fv(face_u, 1, GL_FALSE, &kCubeFaces[f][0][0]);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, env_src_);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    // One mip of the environment per roughness step.
+    glUseProgram(prefilter);
+    auto u = [&](const char* n) { return glGetUniformLocation(prefilter, n); };
+    glUniform1i(u("u_src"), 0);
+    glUniform1f(u("u_src_px"), static_cast<float>(src_px));
+    glUniform1i(u("u_samples"), std::clamp(samples, 1, 64));
+    const GLint pf_face = u("u_face"), rough = u("u_rough");
+    for (int m = 0; m < mips; ++m) {
+        const int size = std::max(1, px >> m);
+        glViewport(0, 0, size, size);
+        glUniform1f(rough, mips > 1 ? static_cast<float>(m) / static_cast<float>(mips - 1) : 0.0f);
+        for (int f = 0; f < 6; ++f) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                   static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), env_cube_, m);
+            glUniformMatrix3fv(pf_face, 1, GL_FALSE, &kCubeFaces[f][0][0]);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDepthMask(GL_TRUE);
+    return true;
+}
+
+void GlRenderer::bloom_pass(int levels, int vw, int vh) {
+    const GLuint pre = program(kBloomPrefilter), blur = program(kBloomBlur);
+    if (!pre || !blur) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particle_vao_);
+    glActiveTexture(GL_TEXTURE0);
+    // Every target holds the picture in the same share of itself (see set_render_scale).
+    const float share = static_cast<float>(vw) / static_cast<float>(target_w_);
+    const float share_y = static_cast<float>(vh) / static_cast<float>(target_h_);
+    auto pass = [&](GLuint prog, GLuint src, int src_w, int src_h, const BloomLevel& dst) {
+        glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
+        glViewport(0, 0, std::max(1, static_cast<int>(std::ceil(static_cast<float>(dst.w) * share))),
+                   std::max(1, static_cast<int>(std::ceil(static_cast<float>(dst.h) * share_y))));
+        glUseProgram(prog);
+        glUniform1i(glGetUniformLocation(prog, "u_src"), 0);
+        glUniform2f(glGetUniformLocation(prog, "u_src_scale"), share, share_y);
+        glUniform2f(glGetUniformLocation(prog, "u_texel"), 1.0f / static_cast<float>(src_w), 1.0f / static_cast<float>(src_h));
+        // What the tone map would show brighter than white is what glows.
+        glUniform1f(glGetUniformLocation(prog, "u_threshold"), 1.0f / std::max(0.05f, view_.look.exposure));
+        glBindTexture(GL_TEXTURE_2D, src);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.draw_calls;
+    };
+    glDisable(GL_BLEND);
+    pass(pre, scene_color_, target_w_, target_h_, bloom_[0]);
+    for (int i = 1; i < levels; ++i) pass(blur, bloom_[i - 1].tex, bloom_[i - 1].w, bloom_[i - 1].h, bloom_[i]);
+    // Back up: each level blurred into the one above it, adding to what is there.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (int i = levels - 1; i > 0; --i) pass(blur, bloom_[i].tex, bloom_[i].w, bloom_[i].h, bloom_[i - 1]);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::tone_map_pass(int vw, int vh, int bloom_levels) {
+    const GLuint prog = program(kToneMap);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<GLsizei>(screen_.x), static_cast<GLsizei>(screen_.y));
+    if (!prog) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(prog);
+    glBindVertexArray(particle_vao_);
+    auto u = [&](const char* n) { return glGetUniformLocation(prog, n); };
+    glUniform1i(u("u_scene"), 0);
+    glUniform1i(u("u_bloom"), 1);
+    glUniform2f(u("u_src_scale"), static_cast<float>(vw) / static_cast<float>(target_w_),
+                static_cast<float>(vh) / static_cast<float>(target_h_));
+    glUniform1f(u("u_exposure"), view_.look.exposure);
+    // The levels add up on the way back: the strength is shared out among them.
+    glUniform1f(u("u_bloom_strength"), bloom_levels > 0 ? 0.5f / static_cast<float>(bloom_levels) : 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, bloom_levels > 0 ? bloom_[0].tex : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene_color_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace rm

@@ -1,9 +1,15 @@
 #pragma once
 // The OpenGL ES 3 renderer: the World's 3D scene through its active camera (sky, sun with shadows,
-// ambient light, fog, point and spot lights, meshes with their materials, particles, 3D text),
-// drawn at the quality level's resolution scale and antialiasing into an offscreen target and
-// stretched to the window, then the interface on top at the window's full resolution. Meshes that
-// share a shape and a material are drawn in one instanced call.
+// light from the sky, fog, point and spot lights, meshes with their physically based materials,
+// particles, 3D text), drawn at the quality level's resolution scale and antialiasing into an
+// offscreen target, then the interface on top at the window's full resolution. Meshes that share a
+// shape and a material are drawn in one instanced call.
+//
+// Light is worked out in linear terms. From the Medium level up (where the driver can draw into
+// half floats) the scene goes into a float target, the sky's prefiltered environment cube gives the
+// reflections, a bloom pass makes what is brighter than white glow, and a tone-mapping pass brings
+// it to the window, stretching it as it goes. Below that (or without float targets), each shader
+// tone-maps its own output into an 8-bit target that is stretched to the window.
 #include <GLES3/gl3.h>
 
 #include <array>
@@ -38,6 +44,10 @@ public:
     void set_screen(Vec2 px) { screen_ = px; }
     void draw(World& world) override;
 
+    // The share of the level's resolution drawn this frame (a frame-rate governor's hand, 1 by
+    // default): the targets keep the level's size and the scene is drawn in a corner of them.
+    void set_render_scale(float k) { render_scale_ = k > 0.05f ? (k < 1 ? k : 1) : 0.05f; }
+
     struct Stats {
         int draw_calls = 0;
         int meshes = 0;       // instances drawn
@@ -47,6 +57,9 @@ public:
         int target_w = 0, target_h = 0;  // the 3D scene's pixels
         int msaa = 0;
         int shadow_px = 0;
+        bool hdr = false;  // the float target and the tone-mapping pass (else the 8-bit path)
+        int bloom_levels = 0;
+        int environment_px = 0;  // the sky's cube, 0 for none
     };
     const Stats& stats() const { return stats_; }
 
@@ -64,8 +77,9 @@ private:
         bool lit() const { return lights[0] >= 0; }
     };
     struct MeshUniforms {
-        GLint view_proj, tiling, tex_offset, color, emission, gloss, shine, use_tex, camera, sun_dir, sun_color, amb_sky,
-            amb_ground, sky, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir, shadow_vp;
+        GLint view_proj, tiling, tex_offset, color, mr, emission, use_tex, camera, sun_dir, sun_color, sh, sky_zenith,
+            sky_horizon, sky_ground, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir,
+            shadow_vp, exposure, env_mips, premultiply, rim;
     };
     // One variant of the mesh program (see gl::MeshFeature), built the first time a frame needs it.
     struct MeshProgram {
@@ -75,8 +89,19 @@ private:
         unsigned frame = 0;  // the frame whose shared values it holds
     };
 
+    // The small programs, each built the first time it is needed.
+    enum Program : int {
+        kSkyHdr, kSkyLdr, kSkyBake, kPrefilter, kParticleHdr, kParticleLdr, kTextHdr, kTextLdr,
+        kBloomPrefilter, kBloomBlur, kToneMap, kProgramCount
+    };
+    GLuint program(Program which);
+    void sky_uniforms(GLuint p);
     void make_meshes();
-    void ensure_targets(int w, int h, int samples);
+    void ensure_targets(int w, int h, int samples, bool hdr);
+    void update_sky_light(const QualityLevel& q);
+    bool bake_environment(int px, int samples);
+    void bloom_pass(int levels, int vw, int vh);
+    void tone_map_pass(int vw, int vh, int bloom_levels);
     void ensure_shadow_map(int px);
     GLuint texture(const std::string& name);
     void set_instances(const Mesh& m, int first);
@@ -85,7 +110,7 @@ private:
     void shadow_pass(int px);
     void scene_pass(const World& world, int w, int h);
     void draw_sky();
-    void draw_groups(const std::vector<Group>& groups);
+    void draw_groups(const std::vector<Group>& groups, bool premultiplied);
     MeshProgram* use_mesh_program(int features);
     void frame_uniforms(MeshProgram& p);
     void apply_material(const MeshProgram& p, const Material& m);
@@ -103,9 +128,14 @@ private:
 
     Mesh meshes_[kMeshShapeCount];
     MeshProgram mesh_programs_[gl::kMeshVariants];
-    int frame_features_ = 0;  // shadows and weather, for every mesh this frame
+    int frame_features_ = 0;  // shadows, weather and the 8-bit path, for every mesh this frame
     unsigned frame_no_ = 0;
-    GLuint shadow_program_ = 0, sky_program_ = 0, particle_program_ = 0, text_program_ = 0;
+    bool ldr_ = true;         // this frame takes the 8-bit path
+    bool premultiply_ = false;
+    float render_scale_ = 1;
+    GLuint shadow_program_ = 0;
+    GLuint programs_[kProgramCount] = {};
+    bool program_failed_[kProgramCount] = {};
     GLuint instance_vbo_ = 0;
     std::size_t instance_capacity_ = 0;  // bytes
     std::vector<float> instances_;       // staging, 20 floats per instance
@@ -114,10 +144,27 @@ private:
     GLuint white_ = 0;
     std::map<std::string, GLuint, std::less<>> textures_;
 
-    // The 3D scene's target: multisampled when antialiasing, resolved into the plain one.
+    // The 3D scene's target: multisampled when antialiasing, resolved into the plain one (a
+    // texture, read by the bloom and tone-mapping passes).
     GLuint msaa_fbo_ = 0, msaa_color_ = 0, msaa_depth_ = 0;
     GLuint scene_fbo_ = 0, scene_color_ = 0, scene_depth_ = 0;
     int target_w_ = 0, target_h_ = 0, target_samples_ = -1;
+    bool target_hdr_ = false;
+    bool float_targets_ = false;  // the driver draws into half floats (EXT_color_buffer_float)
+    struct BloomLevel {
+        GLuint fbo = 0, tex = 0;
+        int w = 0, h = 0;
+    };
+    std::vector<BloomLevel> bloom_;
+
+    // Light from the sky: its diffuse harmonics and, at the float levels, its prefiltered cube,
+    // made again whenever the sky (or the level's cube) changes.
+    std::array<float, 20> sky_key_{};
+    bool sky_known_ = false;
+    std::array<Vec3, 9> sh_{};
+    GLuint env_cube_ = 0, env_src_ = 0, env_fbo_ = 0, brdf_tex_ = 0;
+    int env_px_ = 0, env_mips_ = 0;
+    bool env_failed_ = false;
 
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
     int shadow_px_ = 0;

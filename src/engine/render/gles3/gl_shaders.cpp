@@ -21,8 +21,10 @@ uniform mat4 u_view_proj;
 uniform mat4 u_shadow_vp;
 uniform float u_tiling;
 uniform vec2 u_tex_offset;
+uniform vec3 u_sh[9];  // the sky's diffuse light, spherical harmonics
 out vec3 v_world;
 out vec3 v_normal;
+out vec3 v_irradiance;  // what the sky gives a matte face here: per vertex, as it changes slowly
 out vec2 v_uv;
 out vec4 v_tint;
 out vec3 v_shadow;  // where the point is in the sun's shadow map (an affine map: exact per vertex)
@@ -32,20 +34,60 @@ void main() {
     // The inverse transpose of a scale-and-turn matrix, without inverting it.
     vec3 s2 = max(vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz)), vec3(1e-10));
     v_normal = mat3(m) * (a_normal / s2);
+    vec3 n = normalize(v_normal);
+    v_irradiance = max(u_sh[0] * 0.282095 + u_sh[1] * (0.488603 * n.y) + u_sh[2] * (0.488603 * n.z) +
+                       u_sh[3] * (0.488603 * n.x) + u_sh[4] * (1.092548 * n.x * n.y) +
+                       u_sh[5] * (1.092548 * n.y * n.z) + u_sh[6] * (0.315392 * (3.0 * n.z * n.z - 1.0)) +
+                       u_sh[7] * (1.092548 * n.x * n.z) + u_sh[8] * (0.546274 * (n.x * n.x - n.y * n.y)), vec3(0.0));
     vec3 s = sqrt(s2);
     vec2 metres = a_uv_m * vec2(s[int(a_uv_axes.x)], s[int(a_uv_axes.y)]);
     v_uv = (u_tiling > 0.0 ? vec2(metres.x, -metres.y) * u_tiling : a_uv) + u_tex_offset;
     v_world = w.xyz;
     v_tint = i_tint;
     // Pushed a little along the normal, so that a face does not shadow itself.
-    v_shadow = (u_shadow_vp * vec4(w.xyz + normalize(v_normal) * 0.06, 1.0)).xyz * 0.5 + 0.5;
+    v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.06, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * w;
 }
 )";
 
+// What the sky is, shared by the sky pass, the environment cube's bake and the mesh shader's
+// reflections where there is no cube (keep in step with sky_radiance() in ibl.cpp). Linear light.
+const char* const kSkySnippet = R"(
+// The square roots of the sky's linear colours: it is blended as the eye sees it (near enough),
+// not in linear light, which would wash the blue out of the sky.
+uniform vec3 u_sky_zenith;
+uniform vec3 u_sky_horizon;
+uniform vec3 u_sky_ground;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+vec3 sky_gradient(vec3 d) {
+    vec3 c = d.y >= 0.0 ? mix(u_sky_horizon, u_sky_zenith, sqrt(d.y))
+                        : mix(u_sky_horizon, u_sky_ground, min(1.0, -d.y * 6.0));
+    c *= c;
+    float s = max(dot(d, u_sun_dir), 0.0);
+    float s4 = s * s * s * s;
+    return c + u_sun_color * (s4 * s4 * s4 * 0.18);
+}
+)";
+
+// From linear light to the screen: exposure, a filmic curve (a fit of ACES) and sRGB.
+const char* const kToneSnippet = R"(
+uniform float u_exposure;
+vec3 filmic(vec3 x) {
+    x *= u_exposure;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+// Within half a step of 8 bits of the sRGB curve over the range that counts, for two square
+// roots instead of three powers (a software rasteriser feels the difference).
+vec3 to_srgb(vec3 c) { return max(1.138 * sqrt(c) - 0.138 * c, vec3(0.0)); }
+vec3 to_display(vec3 c) { return to_srgb(filmic(c)); }
+)";
+
 // The mesh fragment program comes in variants, so that what a frame does not need costs nothing:
 // SHADOWS (the sun casts them), WEATHER (snow lies or rain wets), LIGHTS (point and spot lights
-// reach the mesh). The version line is put in front with the variant's defines.
+// reach the mesh), LDR (the low levels: no environment cube, tone-mapped here into an 8-bit
+// target; otherwise it writes linear light for the tone-mapping pass). The version line is put in
+// front with the variant's defines.
 const char* const kMeshFragment = R"(
 precision highp float;
 precision highp int;
@@ -55,20 +97,22 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_tint;
 in vec3 v_shadow;
-uniform vec4 u_color;
-uniform vec3 u_emission;
-uniform vec2 u_gloss;  // glossiness, metallic
-uniform vec2 u_shine;  // specular exponent, its normalisation
+in vec3 v_irradiance;
+uniform vec4 u_color;     // linear base colour, alpha
+uniform vec4 u_mr;        // metallic, roughness, clear coat, coat roughness
+uniform vec3 u_emission;  // linear, times its strength
 uniform sampler2D u_tex;
 uniform float u_use_tex;
+uniform sampler2D u_brdf;  // split-sum lookup: (scale, bias) by cos(view) and roughness
 uniform vec3 u_camera;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun_color;
-uniform vec3 u_amb_sky;
-uniform vec3 u_amb_ground;
-uniform vec3 u_sky;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;  // start, 1 / (end - start)
+uniform float u_premultiply;  // 1 for see-through meshes: reflections are not faded by alpha
+uniform vec3 u_rim;           // a soft light along the edges of varnished paint, even at night
+#ifndef LDR
+uniform samplerCube u_env;  // the sky, prefiltered: one mip per roughness step
+uniform float u_env_mips;
+#endif
 #ifdef WEATHER
 uniform float u_wet;
 uniform float u_snow;
@@ -85,8 +129,7 @@ uniform sampler2DShadow u_shadow;
 #endif
 out vec4 o_color;
 
-// Schlick's stand-in for pow(x, s): one division instead of a logarithm and an exponential.
-float highlight(float x, float s) { return x / (s - s * x + x); }
+const float PI = 3.14159265;
 
 float sun_shadow() {
 #ifdef SHADOWS
@@ -102,40 +145,112 @@ float sun_shadow() {
 #endif
 }
 
+// The sky seen along R from a surface of ROUGHNESS.
+// DIFFUSE is the sky's light on the face, what a rough face reflects anyway.
+vec3 environment(vec3 r, float roughness, vec3 diffuse) {
+#ifdef LDR
+    // No cube at the low levels: the sky's gradient, blurred towards its diffuse light.
+    return mix(sky_gradient(r), diffuse, roughness * roughness);
+#else
+    return textureLod(u_env, r, roughness * u_env_mips).rgb;
+#endif
+}
+
+float ggx(float nh, float a) {
+    float a2 = a * a;
+    float f = (nh * a2 - nh) * nh + 1.0;
+    return a2 / (PI * f * f);
+}
+// Smith's visibility for GGX, height-correlated, in its fast approximate form.
+float smith(float nv, float nl, float a) {
+    return 0.5 / max(mix(2.0 * nl * nv, nl + nv, a), 1e-5);
+}
+float schlick(float vh) {
+    float f = 1.0 - vh;
+    float f2 = f * f;
+    return f2 * f2 * f;
+}
+
+struct Surface {
+    vec3 n, v, albedo, f0;
+    float nv, a, coat, coat_a;
+};
+
+// One light's share, with E the light reaching a face that faces it and NL the factor of its
+// angle. Lights count as "a white wall facing it at 1 is fully lit", hence the PI on the lobes.
+vec3 shade(Surface s, vec3 l, vec3 e, float nl) {
+    vec3 h = normalize(l + s.v);
+    float nh = max(dot(s.n, h), 0.0);
+    float vh = max(dot(s.v, h), 0.0);
+    float nlc = max(dot(s.n, l), 1e-4);
+    float fw = schlick(vh);
+    vec3 f = s.f0 + (1.0 - s.f0) * fw;
+    vec3 c = s.albedo * (1.0 - f) + f * (PI * ggx(nh, s.a) * smith(s.nv, nlc, s.a));
+    if (s.coat > 0.0) {
+        float fc = (0.04 + 0.96 * fw) * s.coat;
+        c = c * (1.0 - fc) + vec3(fc * PI * ggx(nh, s.coat_a) * smith(s.nv, nlc, s.coat_a));
+    }
+    return c * e * nl;
+}
+
 void main() {
     float fog = clamp((length(v_world - u_camera) - u_fog.x) * u_fog.y, 0.0, 1.0);
+    vec4 base = u_color * v_tint;
+    if (u_use_tex > 0.5) base *= texture(u_tex, v_uv);
     if (fog >= 1.0) {
-        o_color = vec4(u_fog_color, u_color.a * v_tint.a);
+        vec3 fc = u_fog_color * mix(1.0, base.a, u_premultiply);
+#ifdef LDR
+        fc = to_display(fc);
+#endif
+        o_color = vec4(fc, base.a);
         return;
     }
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
-    vec4 base = u_color * v_tint;
-    if (u_use_tex > 0.5) base *= texture(u_tex, v_uv);
-    float gloss = u_gloss.x;
-    float shininess = u_shine.x;
-    float spec_norm = u_shine.y;
+    float metallic = u_mr.x;
+    float roughness = u_mr.y;
+    float coat = u_mr.z;
+    float coat_rough = u_mr.w;
 #ifdef WEATHER
     // Snow lies on what faces up; rain darkens and shines it.
     float snow = u_snow * smoothstep(0.45, 0.8, n.y);
-    base.rgb = mix(base.rgb, vec3(0.93, 0.95, 0.98), snow);
+    base.rgb = mix(base.rgb, vec3(0.85, 0.89, 0.96), snow);
+    roughness = mix(roughness, 0.8, snow);
+    metallic *= 1.0 - snow;
+    coat *= 1.0 - snow;
     float wet = u_wet * smoothstep(0.3, 0.9, n.y) * (1.0 - snow);
-    base.rgb *= 1.0 - 0.4 * wet;
-    gloss = max(mix(gloss, 0.15, snow), 0.85 * wet);
-    shininess = exp2(gloss * 10.0 + 1.0);
-    spec_norm = (shininess + 8.0) / 25.0;
+    base.rgb *= 1.0 - 0.5 * wet;
+    // Wet, not mirrored: a puddle-smooth road would put a blinding sun in every frame.
+    roughness = mix(roughness, min(roughness, 0.4), wet);
 #endif
-    vec3 v = normalize(u_camera - v_world);
-    vec3 diffuse = base.rgb * (1.0 - u_gloss.y);
-    vec3 spec_color = mix(vec3(0.04), base.rgb, u_gloss.y);
+    Surface s;
+    s.n = n;
+    s.v = normalize(u_camera - v_world);
+    s.nv = clamp(dot(n, s.v), 1e-3, 1.0);
+    s.albedo = base.rgb * (1.0 - metallic);
+    s.f0 = mix(vec3(0.04), base.rgb, metallic);
+    s.a = roughness * roughness;
+    s.coat = coat;
+    s.coat_a = coat_rough * coat_rough;
 
-    vec3 color = diffuse * mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
-    float ndl = dot(n, u_sun_dir);
-    if (ndl > 0.0) {
-        vec3 h = normalize(u_sun_dir + v);
-        float shine = highlight(max(dot(n, h), 0.0), shininess) * spec_norm;
-        color += (diffuse + spec_color * shine) * u_sun_color * (ndl * sun_shadow());
+    // The sky all round: diffuse from its harmonics, reflections from its cube.
+    vec3 r = reflect(-s.v, n);
+    vec2 ab = texture(u_brdf, vec2(s.nv, roughness)).rg;
+    // Seen from behind (a plane from below), a face gets about half of what its front would.
+    vec3 irradiance = gl_FrontFacing ? v_irradiance : v_irradiance * 0.5;
+    vec3 spec_ibl = environment(r, roughness, irradiance) * (s.f0 * ab.x + ab.y);
+    vec3 color = s.albedo * irradiance * mix(1.0, base.a, u_premultiply) + spec_ibl;
+    if (coat > 0.0) {
+        // The varnish is a thin dielectric: Schlick's Fresnel stands in for its lookup.
+        float fc = (0.04 + 0.96 * schlick(s.nv)) * coat * (1.0 - 0.6 * coat_rough);
+        color = color * (1.0 - fc) + environment(r, coat_rough, irradiance) * fc;
+        // The outline of a car stays readable, black paint and a dark sky included.
+        float rim = 1.0 - s.nv;
+        color += u_rim * (coat * rim * rim * rim);
     }
+
+    float ndl = dot(n, u_sun_dir);
+    if (ndl > 0.0) color += shade(s, u_sun_dir, u_sun_color * sun_shadow(), ndl);
 #ifdef LIGHTS
     for (int i = 0; i < 4; ++i) {
         if (i >= u_light_count) break;
@@ -143,27 +258,28 @@ void main() {
         float d2 = dot(to, to);
         float range = u_light_pos[i].w;
         if (d2 >= range * range) continue;
-        float d = sqrt(d2);
-        vec3 l = to / max(d, 1e-4);
+        vec3 l = to * inversesqrt(max(d2, 1e-8));
         float x2 = d2 / (range * range);
-        float fall = (1.0 - x2) * (1.0 - x2) / (1.0 + x2);
+        float fall = (1.0 - x2) * (1.0 - x2) / (1.0 + 4.0 * x2);
         float cos_outer = u_light_dir[i].w;
-        if (cos_outer > -1.0) fall *= smoothstep(cos_outer, u_light_color[i].w, dot(-l, u_light_dir[i].xyz));
         float nl = dot(n, l);
-        if (nl <= 0.0 || fall <= 0.0) continue;
-        vec3 h = normalize(l + v);
-        float shine = highlight(max(dot(n, h), 0.0), shininess) * spec_norm;
-        // Headlights meet the road at a grazing angle; taken as is they would hardly show, so the
-        // angle counts less than it would in nature.
-        color += (diffuse + spec_color * shine) * u_light_color[i].rgb * (sqrt(nl) * fall);
+        if (nl <= 0.0) continue;
+        if (cos_outer > -1.0) {
+            fall *= smoothstep(cos_outer, u_light_color[i].w, dot(-l, u_light_dir[i].xyz));
+            // Headlights meet the road at a grazing angle; taken as is they would hardly show,
+            // so the angle counts less than it would in nature.
+            nl = sqrt(nl);
+        }
+        if (fall <= 0.0) continue;
+        color += shade(s, l, u_light_color[i].rgb * fall, nl);
     }
 #endif
-    // Glossy faces mirror the sky at grazing angles.
-    float f1 = 1.0 - max(dot(n, v), 0.0);
-    float fresnel = f1 * f1 * f1 * f1 * f1;
-    color += mix(spec_color, vec3(1.0), fresnel) * u_sky * gloss * (0.08 + 0.5 * fresnel);
     color += u_emission;
-    o_color = vec4(mix(color, u_fog_color, fog), base.a);
+    color = mix(color, u_fog_color * mix(1.0, base.a, u_premultiply), fog);
+#ifdef LDR
+    color = to_display(color);
+#endif
+    o_color = vec4(color, base.a);
 }
 )";
 
@@ -199,28 +315,153 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 300 es
-precision highp float;
+// Bodies without their version line (see fragment()): the sky snippet comes first.
+const char* const kSkyFragment = R"(
 in vec3 v_dir;
-uniform vec3 u_sky;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun_color;
 uniform float u_stars;
 out vec4 o_color;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 void main() {
     vec3 d = normalize(v_dir);
-    vec3 c = d.y >= 0.0 ? mix(u_horizon, u_sky, pow(d.y, 0.55)) : mix(u_horizon, u_ground, min(1.0, -d.y * 6.0));
+    vec3 c = sky_gradient(d);
+#ifndef BAKE
+    // The sun's disc and the stars stay out of the environment cube: the sun lights directly.
     float s = max(dot(d, u_sun_dir), 0.0);
-    c += u_sun_color * (pow(s, 900.0) * 4.0 + pow(s, 12.0) * 0.18);
+    c += u_sun_color * (pow(s, 900.0) * 6.0);
     if (u_stars > 0.0 && d.y > 0.02) {
         vec3 cell = floor(d * 220.0);
         float h = hash(cell);
-        c += vec3(0.9, 0.92, 1.0) * step(0.9975, h) * u_stars * smoothstep(0.02, 0.25, d.y) * (0.5 + 0.5 * fract(h * 91.0));
+        c += vec3(0.8, 0.84, 1.0) * step(0.9975, h) * u_stars * smoothstep(0.02, 0.25, d.y) * (0.3 + 0.7 * fract(h * 91.0));
     }
+#endif
+#ifdef LDR
+    c = to_display(c);
+#endif
     o_color = vec4(c, 1.0);
+}
+)";
+
+// One face of a cube map: a triangle over the face, with the way out of the cube's centre.
+const char* const kCubeFaceVertex = R"(#version 300 es
+uniform mat3 u_face;  // columns: the face's x and y at the texel, and its middle
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_dir = u_face * vec3(p, 1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// The environment cube's mips: the sky as a surface of U_ROUGH sees it, by GGX importance
+// sampling, each sample read from the mip of the source whose texels match its share.
+const char* const kPrefilterFragment = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec3 v_dir;
+uniform samplerCube u_src;
+uniform float u_rough;
+uniform float u_src_px;
+uniform int u_samples;
+out vec4 o_color;
+const float PI = 3.14159265;
+float radical_inverse(uint bits) {
+    bits = (bits << 16u) | (bits >> 16u);
+    bits = ((bits & 0x55555555u) << 1u) | ((bits & 0xAAAAAAAAu) >> 1u);
+    bits = ((bits & 0x33333333u) << 2u) | ((bits & 0xCCCCCCCCu) >> 2u);
+    bits = ((bits & 0x0F0F0F0Fu) << 4u) | ((bits & 0xF0F0F0F0u) >> 4u);
+    bits = ((bits & 0x00FF00FFu) << 8u) | ((bits & 0xFF00FF00u) >> 8u);
+    return float(bits) * 2.3283064365386963e-10;
+}
+void main() {
+    vec3 n = normalize(v_dir);
+    if (u_rough < 0.01) {
+        o_color = vec4(textureLod(u_src, n, 0.0).rgb, 1.0);
+        return;
+    }
+    vec3 up = abs(n.y) < 0.999 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 tx = normalize(cross(up, n));
+    vec3 ty = cross(n, tx);
+    float a = u_rough * u_rough;
+    float a2 = a * a;
+    float texel = 4.0 * PI / (6.0 * u_src_px * u_src_px);
+    vec3 sum = vec3(0.0);
+    float weight = 0.0;
+    for (int i = 0; i < 64; ++i) {
+        if (i >= u_samples) break;
+        float u1 = (float(i) + 0.5) / float(u_samples);
+        float phi = 2.0 * PI * radical_inverse(uint(i));
+        float ct = sqrt((1.0 - u1) / (1.0 + (a2 - 1.0) * u1));
+        float st = sqrt(1.0 - ct * ct);
+        vec3 h = tx * (st * cos(phi)) + ty * (st * sin(phi)) + n * ct;
+        vec3 l = 2.0 * dot(n, h) * h - n;
+        float nl = dot(n, l);
+        if (nl <= 0.0) continue;
+        float f = (ct * a2 - ct) * ct + 1.0;
+        float pdf = a2 / (PI * f * f) * 0.25;  // D * nh / (4 vh), with the view along the normal
+        float lod = max(0.5 * log2(1.0 / (float(u_samples) * pdf * texel)) + 1.0, 0.0);
+        sum += textureLod(u_src, l, lod).rgb * nl;
+        weight += nl;
+    }
+    o_color = vec4(sum / max(weight, 1e-4), 1.0);
+}
+)";
+
+// Post passes over the scene's linear light: a triangle over the target.
+const char* const kPostVertex = R"(#version 300 es
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Bloom: what is brighter than white is kept at a quarter size (PREFILTER), halved down a chain
+// of levels, then added back up, each level blurred on its way. Four bilinear reads a pixel.
+const char* const kBloomFragment = R"(
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D u_src;
+uniform vec2 u_src_scale;  // the share of the source texture that holds the picture
+uniform vec2 u_texel;      // one texel of the source
+uniform float u_threshold;
+out vec4 o_color;
+void main() {
+    vec2 uv = v_uv * u_src_scale;
+    vec3 c = 0.25 * (texture(u_src, uv + u_texel * vec2(-1.0, -1.0)).rgb + texture(u_src, uv + u_texel * vec2(1.0, -1.0)).rgb +
+                     texture(u_src, uv + u_texel * vec2(-1.0, 1.0)).rgb + texture(u_src, uv + u_texel * vec2(1.0, 1.0)).rgb);
+#ifdef PREFILTER
+    c = min(c, vec3(32.0));  // a single blazing texel would otherwise flicker as a blot
+    float peak = max(c.r, max(c.g, c.b));
+    float soft = clamp(peak - u_threshold * 0.5, 0.0, u_threshold);
+    soft = soft * soft / (4.0 * u_threshold + 1e-4);
+    c *= max(soft, peak - u_threshold) / max(peak, 1e-4);
+#endif
+    o_color = vec4(c, 1.0);
+}
+)";
+
+// The scene's light to the window: with the bloom, tone-mapped, in sRGB, dithered so that the
+// sky's gradient shows no bands. It stretches the scene to the window as it goes.
+const char* const kToneMapFragment = R"(
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform sampler2D u_bloom;
+uniform vec2 u_src_scale;
+uniform float u_bloom_strength;
+out vec4 o_color;
+void main() {
+    vec2 uv = v_uv * u_src_scale;
+    vec3 c = texture(u_scene, uv).rgb;
+    if (u_bloom_strength > 0.0) c += texture(u_bloom, uv).rgb * u_bloom_strength;
+    c = to_display(c);
+    // An ordered 4x4 pattern: as smooth to the eye as noise, and pictures of it stay small.
+    // Bayer's matrix from the pixel's bits: x^y and y interleaved, read backwards.
+    ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+    int d = p.x ^ p.y;
+    float n = (float(((d & 1) << 3) | ((p.y & 1) << 2) | (d & 2) | (p.y >> 1)) + 0.5) / 16.0;
+    o_color = vec4(c + (n - 0.5) / 255.0, 1.0);
 }
 )";
 
@@ -256,13 +497,13 @@ void main() {
 }
 )";
 
-const char* const kParticleFragment = R"(#version 300 es
+const char* const kParticleFragment = R"(
 precision highp float;
 in vec2 v_corner;
 in vec4 v_color;
 in vec3 v_world;
 uniform float u_streak;
-uniform vec3 u_light;  // what lights the particles (1 for ones that glow)
+uniform vec3 u_light;  // what lights the particles (1 or more for ones that glow), linear
 uniform vec3 u_camera;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;
@@ -274,9 +515,13 @@ void main() {
     // A flake right in front of the lens would be a blot over the screen: near ones fade out.
     a *= smoothstep(0.6, 2.5, dist);
     if (a <= 0.004) discard;
-    vec3 c = v_color.rgb * u_light;
+    vec3 c = v_color.rgb * v_color.rgb * u_light;  // authored in sRGB: near enough linear so
     float fog = clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0);
-    o_color = vec4(mix(c, u_fog_color, fog), v_color.a * a);
+    c = mix(c, u_fog_color, fog);
+#ifdef LDR
+    c = to_display(c);
+#endif
+    o_color = vec4(c, v_color.a * a);
 }
 )";
 
@@ -296,7 +541,7 @@ void main() {
 }
 )";
 
-const char* const kTextFragment = R"(#version 300 es
+const char* const kTextFragment = R"(
 precision highp float;
 in vec2 v_uv;
 in vec3 v_world;
@@ -311,16 +556,27 @@ void main() {
     float a = texture(u_atlas, v_uv).a * u_color.a;
     if (a < 0.02) discard;
     float fog = clamp((length(v_world - u_camera) - u_fog.x) * u_fog.y, 0.0, 1.0);
-    o_color = vec4(mix(u_color.rgb * u_light, u_fog_color, fog), a);
+    vec3 c = mix(u_color.rgb * u_light, u_fog_color, fog);
+#ifdef LDR
+    c = to_display(c);
+#endif
+    o_color = vec4(c, a);
 }
 )";
 
+std::string fragment(const char* body, bool ldr, const char* defines) {
+    std::string src = "#version 300 es\nprecision highp float;\n";
+    if (ldr) src += "#define LDR\n";
+    src += defines;
+    return src + kSkySnippet + kToneSnippet + body;
+}
+
 std::string mesh_fragment(int features) {
-    std::string src = "#version 300 es\n";
-    if (features & kShadows) src += "#define SHADOWS\n";
-    if (features & kWeather) src += "#define WEATHER\n";
-    if (features & kPointLights) src += "#define LIGHTS\n";
-    return src + kMeshFragment;
+    std::string defines;
+    if (features & kShadows) defines += "#define SHADOWS\n";
+    if (features & kWeather) defines += "#define WEATHER\n";
+    if (features & kPointLights) defines += "#define LIGHTS\n";
+    return fragment(kMeshFragment, (features & kLdr) != 0, defines.c_str());
 }
 
 namespace {

@@ -11,14 +11,25 @@ extern const char* const kMeshFragment;  // without its version line: see mesh_f
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 extern const char* const kSkyVertex;
-extern const char* const kSkyFragment;
+extern const char* const kCubeFaceVertex;
+extern const char* const kPrefilterFragment;
+extern const char* const kPostVertex;
 extern const char* const kParticleVertex;
-extern const char* const kParticleFragment;
 extern const char* const kTextVertex;
+// Fragment bodies without their version line: see fragment().
+extern const char* const kSkyFragment;
+extern const char* const kParticleFragment;
 extern const char* const kTextFragment;
+extern const char* const kBloomFragment;
+extern const char* const kToneMapFragment;
 
-// Feature bits of the mesh program's variants.
-enum MeshFeature : int { kShadows = 1, kWeather = 2, kPointLights = 4, kMeshVariants = 8 };
+// A fragment program's source: the version line, LDR when it tone-maps its own output (the low
+// levels), DEFINES (lines of "#define X"), the sky and tone-mapping snippets, then BODY.
+std::string fragment(const char* body, bool ldr, const char* defines = "");
+
+// Feature bits of the mesh program's variants: 16 at most, each built the first time a scene
+// needs it (that is, as it loads).
+enum MeshFeature : int { kShadows = 1, kWeather = 2, kPointLights = 4, kLdr = 8, kMeshVariants = 16 };
 // The mesh fragment program's source for a variant.
 std::string mesh_fragment(int features);
 

@@ -13,6 +13,7 @@ struct QualityLevel {
     int msaa_samples;         // 0: no antialiasing
     int particle_budget;      // most particles one particle system (or the weather) keeps alive
     float draw_distance_m;    // objects further than this are not drawn
+    float lod_bias = 1.0f;    // scales how tall a model looks when its level of detail is chosen
 };
 
 class Quality {

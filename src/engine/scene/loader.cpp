@@ -1,7 +1,11 @@
 #include "engine/scene/loader.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/scene/content.h"
 #include "engine/scene/field_codec.h"
 #include "engine/scene/type_registry.h"
@@ -80,7 +84,7 @@ public:
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             static const char* known[] = {"name", "tag", "shown", "position", "rotation", "scale",
-                                          "template", "set", "components", "children", "comment"};
+                                          "template", "set", "components", "children", "comment", "model"};
             if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; })) {
                 failed(s, parent, "unknown key '" + it.key() + "'");
                 return nullptr;
@@ -101,6 +105,8 @@ public:
             obj = build_template(j["template"].get<std::string>(), parent, s, depth);
             if (!obj) return nullptr;
             if (!name.empty()) obj->set_name(name);
+        } else if (SceneObject* node = model_node(parent, name)) {
+            obj = node;  // an entry that adds to a model's node of that name
         } else {
             obj = &world.create_object(name.empty() ? "Object" : name);
             if (parent) obj->set_parent(parent, false);
@@ -121,6 +127,7 @@ public:
             for (const Json& cj : comps)
                 if (!add_component(cj, *obj, s)) return nullptr;
         }
+        if (j.contains("model") && !expand_model(j["model"], *obj, s)) return nullptr;
         if (j.contains("set")) {
             if (!apply_set(j["set"], *obj, s)) return nullptr;
         }
@@ -181,7 +188,7 @@ public:
     bool build_fields_of(const Json& j, SceneObject& obj, const Scope& s, int depth) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             static const char* known[] = {"name", "tag", "shown", "position", "rotation", "scale",
-                                          "components", "children", "comment", "set"};
+                                          "components", "children", "comment", "set", "model"};
             if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }))
                 return failed(s, &obj, "unknown key '" + it.key() + "'");
         }
@@ -199,6 +206,7 @@ public:
             for (const Json& cj : j["components"])
                 if (!add_component(cj, obj, s)) return false;
         }
+        if (j.contains("model") && !expand_model(j["model"], obj, s)) return false;
         if (j.contains("children")) {
             if (!j["children"].is_array()) return failed(s, &obj, "\"children\" must be a list");
             // Keep the parsed JSON alive: it lives in the content cache.
@@ -244,6 +252,92 @@ public:
         return true;
     }
     std::vector<PendingRead> overrides;
+
+    // The child of PARENT named NAME that a model made, if any.
+    std::vector<SceneObject*> model_made;
+    SceneObject* model_node(SceneObject* parent, const std::string& name) const {
+        if (!parent || name.empty()) return nullptr;
+        for (SceneObject* c : parent->children())
+            if (c->name() == name && std::find(model_made.begin(), model_made.end(), c) != model_made.end()) return c;
+        return nullptr;
+    }
+
+    // "model": "cars/x.glb" or { "file": "cars/x.glb", "paint": "CarPaint", "glass": "CarGlass",
+    // "require": ["wheel_fl", ...] }: a child object for every node of the model, under OBJ.
+    bool expand_model(const Json& mj, SceneObject& obj, const Scope& s) {
+        const Json* file = mj.is_string() ? &mj : mj.is_object() && mj.contains("file") ? &mj["file"] : nullptr;
+        if (!file || !file->is_string())
+            return failed(s, &obj, "\"model\" must be a file name or {\"file\": ...}");
+        const std::string name = file->get<std::string>();
+        std::string err;
+        const Model* model = world.models().get(name, err);
+        if (!model) return failed(s, &obj, "model: " + err);
+        std::shared_ptr<Material> paint, glass;
+        if (mj.is_object()) {
+            for (auto it = mj.begin(); it != mj.end(); ++it)
+                if (it.key() != "file" && it.key() != "paint" && it.key() != "glass" && it.key() != "require")
+                    return failed(s, &obj, "model: unknown key '" + it.key() + "'");
+            auto shared = [&](const char* key, std::shared_ptr<Material>& out) {
+                if (!mj.contains(key)) return true;
+                if (!mj[key].is_string()) return failed(s, &obj, std::string("model: \"") + key + "\" must be a text");
+                out = world.materials().get(mj[key].get<std::string>());
+                if (!out) return failed(s, &obj, "model: no material named '" + mj[key].get<std::string>() + "'");
+                return true;
+            };
+            if (!shared("paint", paint) || !shared("glass", glass)) return false;
+            if (mj.contains("require")) {
+                if (!mj["require"].is_array()) return failed(s, &obj, "model: \"require\" must be a list of node names");
+                for (const Json& r : mj["require"])
+                    if (!r.is_string() || model->find(r.get<std::string>()) < 0)
+                        return failed(s, &obj, "model [" + name + "] has no node '" +
+                                                   (r.is_string() ? r.get<std::string>() : r.dump()) + "'");
+            }
+        }
+        for (int root : model->roots) make_node(*model, root, obj, paint, glass, nullptr);
+        return true;
+    }
+
+    static bool named(const std::string& n, const char* what) {
+        const std::size_t k = std::strlen(what);
+        return n.compare(0, k, what) == 0 && (n.size() == k || n[k] == '_');
+    }
+
+    void make_node(const Model& model, int index, SceneObject& parent, const std::shared_ptr<Material>& paint,
+                   const std::shared_ptr<Material>& glass, const std::shared_ptr<Material>* inherited) {
+        const ModelNode& n = model.nodes[static_cast<std::size_t>(index)];
+        SceneObject& o = world.create_object(n.name);
+        o.set_parent(&parent, false);
+        o.set_local_position(n.position);
+        o.set_local_rotation(n.rotation);
+        o.set_local_scale(n.scale);
+        model_made.push_back(&o);
+        // A paint or glass node's whole subtree (its levels of detail too) takes the material.
+        const std::shared_ptr<Material>* use = inherited;
+        if (named(n.name, "paint") && paint) use = &paint;
+        if (named(n.name, "glass") && glass) use = &glass;
+        const TypeInfo* renderer_type = world.types().find("MeshRenderer");
+        for (const ModelNode::Part& p : n.parts) {
+            auto r = std::make_unique<MeshRenderer>();
+            r->set_model_mesh(p.mesh, model.file + "#" + n.name);
+            r->set_shared_material(use ? *use : p.material);
+            o.adopt_component(std::move(r), renderer_type);
+        }
+        SceneObject* levels[2] = {nullptr, nullptr};
+        for (int c : n.children) {
+            make_node(model, c, o, paint, glass, use);
+            const std::string& cn = model.nodes[static_cast<std::size_t>(c)].name;
+            if (cn == "lod1") levels[0] = o.children().back();
+            if (cn == "lod2") levels[1] = o.children().back();
+        }
+        if (levels[0]) {
+            auto& lod = o.add_component<ModelLod>();
+            lod.levels[0] = levels[0];
+            lod.levels[1] = levels[1];
+            float r = 0.01f;
+            for (const ModelNode::Part& p : n.parts) r = std::max(r, world.models().radius(p.mesh));
+            lod.radius_m = r;
+        }
+    }
 
     // Pass 2: fields.
     bool read_fields(const PendingRead& r, bool is_override) {

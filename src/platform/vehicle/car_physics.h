@@ -51,6 +51,10 @@ struct CarSetup {
     float grip = 1.5f;                  // tyre friction on a dry road; scenes scale it (snow, rain)
     float airDrag = 0.42f;              // N per (m/s)²
     float rollingResistance = 0.015f;   // share of the car's weight
+    // Lamp objects by path below the car's root, shown while the car brakes or drives backwards
+    // (absent ones are simply not there to light).
+    std::string brakeLamps = "lamp_brake";
+    std::string reverseLamps = "lamp_reverse";
 
     // Adds these fields to the type description of a car component T (which derives from this).
     template <class T>
@@ -75,6 +79,8 @@ struct CarSetup {
         t.field("grip", static_cast<float T::*>(&CarSetup::grip));
         t.field("airDrag", static_cast<float T::*>(&CarSetup::airDrag));
         t.field("rollingResistance", static_cast<float T::*>(&CarSetup::rollingResistance));
+        t.field("brakeLamps", static_cast<std::string T::*>(&CarSetup::brakeLamps));
+        t.field("reverseLamps", static_cast<std::string T::*>(&CarSetup::reverseLamps));
     }
 };
 

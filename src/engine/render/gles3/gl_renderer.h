@@ -23,6 +23,7 @@ namespace rm {
 
 class Log;
 class Material;
+class ModelLibrary;
 
 class GlRenderer final : public RenderBackend {
 public:
@@ -54,9 +55,10 @@ private:
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei index_count = 0;
+        GLenum index_type = GL_UNSIGNED_SHORT;
     };
     struct Group {
-        MeshShape shape;
+        MeshId shape;
         const Material* material;
         int first;  // instance index
         int count;
@@ -75,7 +77,10 @@ private:
         unsigned frame = 0;  // the frame whose shared values it holds
     };
 
-    void make_meshes();
+    // Uploads the meshes the model library has that are not on the GPU yet (the built-in shapes
+    // at the start, a model's when it is first read).
+    void sync_meshes(const ModelLibrary& library);
+    void upload_mesh(const MeshData& d, Mesh& m);
     void ensure_targets(int w, int h, int samples);
     void ensure_shadow_map(int px);
     GLuint texture(const std::string& name);
@@ -101,7 +106,7 @@ private:
     Stats stats_;
     UiPainter painter_;
 
-    Mesh meshes_[kMeshShapeCount];
+    std::vector<Mesh> meshes_;  // by MeshId
     MeshProgram mesh_programs_[gl::kMeshVariants];
     int frame_features_ = 0;  // shadows and weather, for every mesh this frame
     unsigned frame_no_ = 0;

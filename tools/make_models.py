@@ -81,11 +81,14 @@ BAR_OFF_RED = Material("lightbar_red_off", "#5a1414", roughness=0.2)
 BAR_OFF_BLUE = Material("lightbar_blue_off", "#142050", roughness=0.2)
 
 
+POLICE_SPEC = Spec("police", 4.6, 1.84, 2.75, 0.33, clearance=0.17, plan=4.5, livery=True,
+                   belt=[(-2.3, 0.82), (-2.0, 0.95), (-1.2, 0.97), (1.0, 0.92), (1.7, 0.82), (2.3, 0.62)],
+                   cabin=(-1.5, -0.9, 0.35, 1.1),
+                   roof=[(-1.5, 0.97), (-0.9, 1.42), (0.35, 1.46), (1.1, 0.92)])
+
+
 def police():
-    spec = Spec("police", 4.6, 1.84, 2.75, 0.33, clearance=0.17, plan=4.5, livery=True,
-                belt=[(-2.3, 0.82), (-2.0, 0.95), (-1.2, 0.97), (1.0, 0.92), (1.7, 0.82), (2.3, 0.62)],
-                cabin=(-1.5, -0.9, 0.35, 1.1),
-                roof=[(-1.5, 0.97), (-0.9, 1.42), (0.35, 1.46), (1.1, 0.92)])
+    spec = POLICE_SPEC
     zm = -0.25
     y = spec.roof_y(zm) + 0.02
     bar = Node("lightbar", [(rounded_box(0.6, 0.04, 0.14, 0.3, 12, 6), TRIM)], t=(0, y, zm))

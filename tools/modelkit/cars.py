@@ -439,8 +439,8 @@ def lamps(spec, levels=(0, 1, 2)):
 def plate(z, y, facing):
     """A plate's board, 52 by 12 cm, with the blue band on the left as the reader sees it."""
     board = box(0.26, 0.06, 0.008)
-    band_x = -0.23 if facing > 0 else 0.23  # the reader's left: -X seen from ahead, +X from behind
-    band = moved(box(0.03, 0.058, 0.002), (-band_x if facing < 0 else band_x, 0, 0.008 * facing))
+    # The reader's left: +X for one who faces the car's front, -X for one behind it.
+    band = moved(box(0.03, 0.058, 0.002), (0.23 * facing, 0, 0.008 * facing))
     return Node("plate_front" if facing > 0 else "plate_rear", [(board, PLATE), (band, PLATE_BAND)], t=(0, y, z))
 
 

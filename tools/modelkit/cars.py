@@ -27,15 +27,16 @@ PLATE = Material("plate", "#f4f4ee", roughness=0.5)
 PLATE_BAND = Material("plate_band", "#1d3f9a", roughness=0.5)
 GRILLE = Material("grille", "#0c0d0f", metallic=0.3, roughness=0.5)
 
-RIMS = [  # (name, material)
-    ("rim_0", Material("rim_silver", "#c4c8cf", metallic=1.0, roughness=0.25)),
-    ("rim_1", Material("rim_black", "#23252b", metallic=0.5, roughness=0.4)),
-    ("rim_2", Material("rim_gold", "#e0ad3c", metallic=1.0, roughness=0.18)),
-    ("rim_3", Material("rim_chrome", "#eef1f5", metallic=1.0, roughness=0.04)),
-    ("rim_4", Material("rim_red", "#c0262d", metallic=0.6, roughness=0.3, clearcoat=1.0)),
-    ("rim_5", Material("rim_bronze", "#8a5a2b", metallic=1.0, roughness=0.35)),
+RIMS = [  # (name, material); metals a little short of pure, so they read under any light
+    ("rim_0", Material("rim_silver", "#c4c8cf", metallic=0.8, roughness=0.25)),
+    ("rim_1", Material("rim_black", "#2a2c32", metallic=0.5, roughness=0.35)),
+    ("rim_2", Material("rim_gold", "#e0ad3c", metallic=0.8, roughness=0.2)),
+    ("rim_3", Material("rim_chrome", "#eef1f5", metallic=0.85, roughness=0.05)),
+    ("rim_4", Material("rim_red", "#c0262d", metallic=0.4, roughness=0.3, clearcoat=1.0)),
+    ("rim_5", Material("rim_bronze", "#9a6a35", metallic=0.8, roughness=0.35)),
 ]
-RIM_HUB = Material("rim_hub", "#3b3f46", metallic=1.0, roughness=0.3)
+RIM_HUB = Material("rim_hub", "#3b3f46", metallic=0.8, roughness=0.3)
+BRAKE_DISC = Material("brake_disc", "#24262a", metallic=0.6, roughness=0.45)
 
 
 class Spec:
@@ -261,15 +262,19 @@ def tyre(spec, detail):
 def rim(style, spec, detail):
     """Rim STYLE (0-5) facing +X (the right-hand side of the car), as [(Mesh, Material)]."""
     r = spec.wheel_r * 0.66
-    w = spec.tyre_w * 0.8
+    w = spec.tyre_w * 0.92
     name, mat = RIMS[style]
     seg = {0: 24, 1: 12, 2: 8}[detail]
-    depth = [0.03, 0.02, 0.02, 0.07, 0.025, 0.035][style]
+    depth = [0.012, 0.01, 0.01, 0.045, 0.012, 0.018][style]  # how far the face sits inside the lip
+    # The barrel: the lip, then the inside of the rim back into the wheel (open in the middle, so
+    # that the spokes stand against the dark brake disc behind them).
     barrel = lathe([(-w / 2, r), (w / 2 - 0.01, r), (w / 2, r * 0.97), (w / 2 - 0.012, r * 0.9),
-                    (w / 2 - depth, r * 0.86), (w / 2 - depth - 0.01, r * 0.5), (-w / 2, r * 0.5)], seg)[0]
+                    (w / 2 - depth, r * 0.88), (-w / 2 + 0.02, r * 0.86)], seg)[0]
+    disc = lathe([(-w / 2 + 0.03, r * 0.86), (-w / 2 + 0.04, r * 0.8), (-w / 2 + 0.04, r * 0.25),
+                  (-w / 2 + 0.03, 0.0)], max(8, seg // 2))[0]
     if detail > 0:
-        disc = lathe([(w / 2, r), (w / 2 - 0.02, r * 0.2), (w / 2 - 0.02, 0.0)], seg)[0]
-        return [(merge(barrel, disc), mat)]
+        face = lathe([(w / 2, r), (w / 2 - 0.02, r * 0.2), (w / 2 - 0.02, 0.0)], seg)[0]
+        return [(merge(barrel, face), mat)]
     face_x = w / 2 - depth
     hub = lathe([(face_x - 0.03, r * 0.3), (face_x + 0.02, r * 0.28), (face_x + 0.035, r * 0.18),
                  (face_x + 0.04, 0.0)], 16)[0]
@@ -306,6 +311,7 @@ def rim(style, spec, detail):
             spokes.append(hole)
     parts = [(merge(barrel, *spokes), mat)]
     parts.append((hub, RIM_HUB if style not in (3, 5) else mat))
+    parts.append((disc, BRAKE_DISC))
     return parts
 
 

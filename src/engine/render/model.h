@@ -53,6 +53,7 @@ struct Model {
     std::vector<ModelNode> nodes;
     std::vector<int> roots;  // the nodes of the file's scene
     std::vector<std::shared_ptr<Material>> materials;
+    float radius_m = 1;  // around the model's origin: every node's meshes, where the nodes stand
 
     // The first node of that name, depth first from the roots; -1 if none.
     int find(std::string_view name) const;
@@ -88,13 +89,14 @@ bool read_glb(const std::vector<unsigned char>& bytes, const std::string& file, 
               std::string& error);
 
 // On a node object whose children lod1 and lod2 are coarser stand-ins for its own meshes: which
-// of the three draws is chosen each frame by how tall the node looks on screen (over 25 % of the
-// screen's height the node's own meshes, over 8 % lod1, else lod2), with a margin either way so
-// that a car at the edge does not flicker between levels. Its other children are not affected.
+// of the three draws is chosen each frame by how tall the whole model looks on screen (over 25 %
+// of the screen's height the node's own meshes, over 8 % lod1, else lod2), with a margin either
+// way so that a car at the edge does not flicker between levels. Every part of a model goes by
+// the model's size, so a car's wheels change level with its body. Other children are not affected.
 class ModelLod : public Component {
 public:
     SceneObject* levels[2] = {nullptr, nullptr};  // lod1, lod2 (children of this object)
-    float radius_m = 1;                            // around the object's origin, at scale 1
+    float radius_m = 1;                            // the whole model's, at scale 1
     int level = 0;                                 // the level drawn last frame
 
     // The level for a node that fills SCREEN_SHARE of the screen's height (times the quality

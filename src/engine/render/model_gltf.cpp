@@ -237,6 +237,18 @@ bool read_glb(const std::vector<unsigned char>& bytes, const std::string& file, 
         }
         for (int c : out.nodes[static_cast<std::size_t>(i)].children) stack.push_back(c);
     }
+    // The model's size: each node's meshes where the node stands (turns and scales below the
+    // roots are small on the models this game draws, so places add up as offsets).
+    float radius = 0.01f;
+    auto measure = [&](auto&& self, int i, Vec3 at, float scale) -> void {
+        const ModelNode& n = out.nodes[static_cast<std::size_t>(i)];
+        const float s = scale * std::max({std::abs(n.scale.x), std::abs(n.scale.y), std::abs(n.scale.z)});
+        const Vec3 here = at + n.position * scale;
+        for (const auto& p : n.parts) radius = std::max(radius, glm::length(here) + meshes.radius(p.mesh) * s);
+        for (int c : n.children) self(self, c, here, s);
+    };
+    for (int r : out.roots) measure(measure, r, Vec3(0), 1.0f);
+    out.radius_m = radius;
     return true;
 }
 

@@ -333,9 +333,7 @@ public:
             auto& lod = o.add_component<ModelLod>();
             lod.levels[0] = levels[0];
             lod.levels[1] = levels[1];
-            float r = 0.01f;
-            for (const ModelNode::Part& p : n.parts) r = std::max(r, world.models().radius(p.mesh));
-            lod.radius_m = r;
+            lod.radius_m = model.radius_m;
         }
     }
 

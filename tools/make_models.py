@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 
 from modelkit.cars import (AMBER, TRIM, Material, Node, Spec, car, merge, moved,  # noqa: E402
                            rounded_box)
+from modelkit.glb import Mesh  # noqa: E402
 from modelkit.glb import write_glb  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "cars")
@@ -46,12 +47,13 @@ CARS = {
     "vortex": Spec("vortex", 4.4, 1.9, 2.6, 0.33, clearance=0.13, plan=3.5, flare=0.02, tyre_w=0.26,
                    belt=[(-2.2, 0.76), (-1.9, 0.86), (-0.8, 0.88), (0.8, 0.78), (1.6, 0.68), (2.2, 0.5)],
                    cabin=(-1.55, -0.6, 0.15, 1.0),
-                   roof=[(-1.55, 0.86), (-0.6, 1.25), (0.15, 1.28), (1.0, 0.8)], tumble=0.22),
+                   roof=[(-1.55, 0.86), (-0.6, 1.25), (0.15, 1.28), (1.0, 0.8)], tumble=0.22, two_door=True),
     # The muscle car: a long bonnet, a short cabin set back, wide hips.
     "mamba": Spec("mamba", 4.9, 1.92, 2.85, 0.34, clearance=0.15, plan=6, flare=0.06, tyre_w=0.3,
                   belt=[(-2.45, 0.84), (-2.2, 0.93), (-0.4, 0.95), (1.8, 0.93), (2.45, 0.8)],
                   cabin=(-1.55, -1.0, -0.2, 0.55),
-                  roof=[(-1.55, 0.94), (-1.0, 1.32), (-0.2, 1.34), (0.55, 0.95)], nose_drop=0.02),
+                  roof=[(-1.55, 0.94), (-1.0, 1.32), (-0.2, 1.34), (0.55, 0.95)], nose_drop=0.02,
+                  two_door=True, stripes="#f2f2f2", scoop=True),
     # A big van with windows all along.
     "atlas": Spec("atlas", 5.2, 2.0, 3.3, 0.36, clearance=0.2, plan=8, tyre_w=0.26,
                   belt=[(-2.6, 1.08), (-2.45, 1.14), (1.3, 1.1), (1.9, 1.0), (2.6, 0.8)],
@@ -63,16 +65,18 @@ CARS = {
                     axle_shift=-0.1,
                     belt=[(-2.3, 0.8), (-1.9, 0.9), (-0.6, 0.86), (0.7, 0.68), (1.6, 0.58), (2.3, 0.42)],
                     cabin=(-1.3, -0.5, 0.2, 1.05),
-                    roof=[(-1.3, 0.88), (-0.5, 1.13), (0.2, 1.15), (1.05, 0.7)], tumble=0.26, exhausts=4),
+                    roof=[(-1.3, 0.88), (-0.5, 1.13), (0.2, 1.15), (1.05, 0.7)], tumble=0.26, exhausts=4,
+                    two_door=True, intakes=True),
 }
 
-# Traffic: cheaper levels (lod0 is the player's lod1), one rim, no spoilers.
+# Traffic: cheaper levels (lod0 is the player's lod1; lod2 the coarsest, for a far street), one
+# rim, no spoilers.
 TRAFFIC = {
     "traffic_saloon": CARS["comet"],
     "traffic_hatch": CARS["sprinter"],
     "traffic_van": CARS["atlas"],
 }
-TRAFFIC_LEVELS = (1, 2, 2)
+TRAFFIC_LEVELS = (1, 2, 3)
 
 POLICE_BLUE = Material("police_livery", "#12306e", metallic=0.3, roughness=0.35, clearcoat=1.0)
 BAR_RED = Material("lightbar_red", "#ff2020", roughness=0.2, emissive="#ff1010", emissive_strength=8.0)
@@ -99,8 +103,63 @@ def police():
     return car(spec, TRAFFIC_LEVELS, rims=False, with_spoilers=False, livery=POLICE_BLUE, extra=[bar])
 
 
+SHOW_FLOOR = Material("showroom_floor", "#1e2024", metallic=0.0, roughness=0.12, clearcoat=1.0)
+SHOW_WALL = Material("showroom_wall", "#3a3d44", roughness=0.6)
+SHOW_STRIP = Material("showroom_light", "#ffffff", roughness=0.4, emissive="#f2f6ff", emissive_strength=5.0)
+SHOW_RING = Material("showroom_ring", "#d8dbe0", metallic=0.9, roughness=0.1)
+
+
+def showroom():
+    """The garage's room: a round floor that curves up into a low wall (no corner to catch the
+    eye), slim light columns standing round it against the dark studio sky, and the chrome ring
+    round the turntable. Seen from inside, so its faces turn inwards. The wall stays low: above
+    it the sky, which costs a software renderer far less to draw than lit walls would."""
+    import math
+    from modelkit.shapes import cross, lathe, sub, turned_z
+    prof = [(0.0, 0.0), (6.0, 0.0), (10.5, 0.0)]
+    for k in range(1, 7):  # the cove: a quarter circle of 2 m up into the wall
+        a = math.pi / 2 * k / 6
+        prof.append((10.5 + 2.0 * math.sin(a), 2.0 - 2.0 * math.cos(a)))
+    prof += [(12.5, 2.6)]
+    # lathe() turns (x, r) about X; here (height, radius) about Y, then inwards.
+    room = lathe([(y, r) for r, y in prof], 48)[0]
+    room = turned_z(room, math.pi / 2)
+
+    def inward(p, n):
+        # Faces and normals turned to the room's inside: up from the floor, in towards the middle.
+        want = (-p[0], 0.0, -p[2]) if p[1] > 0.01 else (0.0, 1.0, 0.0)
+        return n if n[0] * want[0] + n[1] * want[1] + n[2] * want[2] >= 0 else (-n[0], -n[1], -n[2])
+    floor = Mesh()
+    wall = Mesh()
+    for t in range(0, len(room.idx), 3):
+        tri = room.idx[t:t + 3]
+        target = floor if max(room.pos[i][1] for i in tri) < 0.01 else wall
+        a, b, c = (room.pos[i] for i in tri)
+        face = cross(sub(b, a), sub(c, a))
+        centre = tuple((a[k] + b[k] + c[k]) / 3 for k in range(3))
+        if sum(x * y for x, y in zip(face, inward(centre, face))) < 0 or face != inward(centre, face):
+            tri = [tri[0], tri[2], tri[1]]
+        base = len(target.pos)
+        for i in tri:
+            target.vertex(room.pos[i], inward(room.pos[i], room.nrm[i]))
+        target.idx += [base, base + 1, base + 2]
+    # A band of light along the wall's top, all the way round.
+    band = turned_z(lathe([(2.52, 12.42), (2.52, 12.38), (2.64, 12.38), (2.64, 12.42)], 96)[0], math.pi / 2)
+    # The chrome ring round the turntable's edge (the turntable's top is 0.2 m above the floor).
+    ring = lathe([(-0.05, 3.22), (0.05, 3.22), (0.05, 3.34), (-0.05, 3.34)], 64)[0]
+    ring = turned_z(ring, math.pi / 2)
+    return [Node("floor", [(floor, SHOW_FLOOR)]), Node("walls", [(wall, SHOW_WALL), (band, SHOW_STRIP)]),
+            Node("ring", [(ring, SHOW_RING)], t=(0, 0.1, 0))]
+
+
+def turned_y_deg(m, deg):
+    import math
+    from modelkit.shapes import turned_y
+    return turned_y(m, math.radians(deg))
+
+
 def models():
-    out = {}
+    out = {"showroom": showroom()}
     for name, spec in CARS.items():
         out["car_" + name] = car(spec)
     for name, spec in TRAFFIC.items():

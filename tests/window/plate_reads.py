@@ -39,13 +39,21 @@ def find_plate(w, h, at, x0, x1):
     bx0, bx1 = xs[len(xs) // 10], xs[len(xs) * 9 // 10]
     by0, by1 = ys[len(ys) // 10], ys[len(ys) * 9 // 10]
     row = by0 + 2  # above the letter, which is shorter than the board
-    # The board's own brightness, just beside the band (on whichever side the board is).
-    light = 0.5 * max(grey(at(min(x1 - 1, bx1 + 4), row)), grey(at(max(x0, bx0 - 4), row)))
-    left, right = bx0, bx1
-    while left - 1 >= x0 and (grey(at(left - 1, row)) > light or left > bx0 - 3):
-        left -= 1
-    while right + 1 < x1 and (grey(at(right + 1, row)) > light or right < bx1 + 3):
-        right += 1
+    # The board runs on from the band to one side, one even brightness all along: the longer
+    # even run from the band is the board (a lamp beside the plate makes only a short one).
+    def run(start, step):
+        first = grey(at(start, row))
+        x, n = start, 0
+        while x0 <= x < x1 and abs(grey(at(x, row)) - first) < 0.2 * first + 4:
+            x += step
+            n += 1
+        return n, x - step, first
+    right_run, right_end, right_grey = run(min(x1 - 1, bx1 + 3), 1)
+    left_run, left_end, left_grey = run(max(x0, bx0 - 3), -1)
+    if right_run >= left_run:
+        left, right, light = bx0, right_end, 0.5 * right_grey
+    else:
+        left, right, light = left_end, bx1, 0.5 * left_grey
     return (bx0, by0, bx1, by1), (left, right), light
 
 

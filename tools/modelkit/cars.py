@@ -17,7 +17,7 @@ TRIM = Material("trim", "#1c1e22", roughness=0.7)
 RUBBER = Material("tyre", "#17181b", roughness=0.92)
 SIDEWALL = Material("sidewall", "#232428", roughness=0.85)
 CHROME = Material("chrome", "#e8ebef", metallic=1.0, roughness=0.08)
-INTERIOR = Material("interior", "#141517", roughness=0.9)
+INTERIOR = TRIM  # one dark material for the plastics and the cabin: fewer draws
 HEAD = Material("lamp_head", "#f4f6ff", roughness=0.1, emissive="#fff4dc", emissive_strength=2.0)
 TAIL = Material("lamp_tail", "#5a0d10", roughness=0.2, emissive="#a01218", emissive_strength=1.0)
 BRAKE = Material("lamp_brake", "#ff2a2a", roughness=0.2, emissive="#ff1a1a", emissive_strength=6.0)
@@ -25,7 +25,7 @@ REVERSE = Material("lamp_reverse", "#f0f0f0", roughness=0.2, emissive="#ffffff",
 AMBER = Material("lamp_indicator", "#d07a10", roughness=0.2, emissive="#ff9a1a", emissive_strength=1.0)
 PLATE = Material("plate", "#f4f4ee", roughness=0.5)
 PLATE_BAND = Material("plate_band", "#1d3f9a", roughness=0.5)
-GRILLE = Material("grille", "#0c0d0f", metallic=0.3, roughness=0.5)
+GRILLE = TRIM
 
 RIMS = [  # (name, material); metals a little short of pure, so they read under any light
     ("rim_0", Material("rim_silver", "#c4c8cf", metallic=0.8, roughness=0.25)),
@@ -64,6 +64,10 @@ class Spec:
         self.roof_rack = k.pop("roof_rack", False)
         self.side_stripe = k.pop("side_stripe", False)
         self.livery = k.pop("livery", False)     # the lower body in its own material (police)
+        self.two_door = k.pop("two_door", False)  # one long side window, no B-pillar
+        self.stripes = k.pop("stripes", None)     # colour of two racing stripes nose to tail
+        self.scoop = k.pop("scoop", False)        # an air scoop on the bonnet
+        self.intakes = k.pop("intakes", False)    # air intakes in the flanks ahead of the rear wheels
         assert not k, k
 
     @property
@@ -179,7 +183,7 @@ def section(spec, z, detail):
 
 
 def stations(spec, detail):
-    n = {0: 56, 1: 26, 2: 12}[detail]
+    n = {0: 56, 1: 26, 2: 12, 3: 8}[detail]
     half = spec.length / 2
     zs = []
     for i in range(n + 1):
@@ -217,7 +221,7 @@ def body(spec, detail, livery=False):
             edge = j == 0 or bands[j - 1] != BAND_ROOF or bands[(j + 2) % cols] != BAND_ROOF
             if not edge and (zf1 + 0.03 < z < zf0 - 0.03 or zr0 + 0.03 < z < zr1 - 0.03):
                 return "glass"
-        if band == BAND_SIDE and zr1 - 0.12 < z < zf1 + 0.02 and abs(z - bpillar) > 0.05:
+        if band == BAND_SIDE and zr1 - 0.12 < z < zf1 + 0.02 and (spec.two_door or abs(z - bpillar) > 0.05):
             if not (spec.bed and spec.bed[0] - 0.1 < z):
                 return "glass"
         if spec.livery and band == BAND_LOWER and spec.clearance + 0.08 < rings[i][j][1] < spec.belt_y(z) - 0.12:
@@ -229,14 +233,16 @@ def body(spec, detail, livery=False):
 # ---- parts --------------------------------------------------------------------------------------
 def tyre(spec, detail):
     r, w = spec.wheel_r, spec.tyre_w
-    seg = {0: 28, 1: 14, 2: 8}[detail]
+    seg = {0: 28, 1: 14, 2: 8, 3: 6}[detail]
     inner = r * 0.68
     if detail == 0:
         prof = [(-w / 2 + 0.01, inner), (-w / 2, inner + 0.03), (-w / 2 - 0.006, r * 0.86), (-w / 2 + 0.02, r - 0.01),
                 (-w / 4, r), (w / 4, r), (w / 2 - 0.02, r - 0.01), (w / 2 + 0.006, r * 0.86), (w / 2, inner + 0.03),
                 (w / 2 - 0.01, inner)]
-    else:
+    elif detail < 3:
         prof = [(-w / 2, inner), (-w / 2, r * 0.9), (-w / 2 + 0.03, r), (w / 2 - 0.03, r), (w / 2, r * 0.9), (w / 2, inner)]
+    else:  # far away: a closed wheel, the rim left out
+        prof = [(-w / 2, 0.0), (-w / 2, r * 0.9), (-w / 2 + 0.03, r), (w / 2 - 0.03, r), (w / 2, r * 0.9), (w / 2, 0.0)]
     tread = {}
 
     def select(i, j):
@@ -264,7 +270,9 @@ def rim(style, spec, detail):
     r = spec.wheel_r * 0.66
     w = spec.tyre_w * 0.92
     name, mat = RIMS[style]
-    seg = {0: 24, 1: 12, 2: 8}[detail]
+    if detail >= 3:
+        return []  # the far wheel is closed (see tyre)
+    seg = {0: 24, 1: 12, 2: 8, 3: 6}[detail]
     depth = [0.012, 0.01, 0.01, 0.045, 0.012, 0.018][style]  # how far the face sits inside the lip
     # The barrel: the lip, then the inside of the rim back into the wheel (open in the middle, so
     # that the spokes stand against the dark brake disc behind them).
@@ -418,12 +426,15 @@ def lamps(spec, levels=(0, 1, 2)):
     zt = spec.rear_z(xt + hx * 0.7)
 
     out = []
+    # Both lamps of a pair draw the same mesh (in one instanced draw).
+    heads = {d: [(lamp(hx, 0.055, 0.06, d), HEAD)] for d in set(levels)}
+    tails = {d: [(lamp(hx * 0.95, 0.06, 0.05, d), TAIL)] for d in set(levels)}
     for sx, nm in ((-1, "l"), (1, "r")):
-        n = with_lods("lamp_head_" + nm, lambda d: [(lamp(hx, 0.055, 0.06, d), HEAD)], levels)
+        n = with_lods("lamp_head_" + nm, lambda d: heads[d], levels)
         n.t = (sx * xh, yh, zh - 0.02)
         out.append(n)
     for sx, nm in ((-1, "l"), (1, "r")):
-        n = with_lods("lamp_tail_" + nm, lambda d: [(lamp(hx * 0.95, 0.06, 0.05, d), TAIL)], levels)
+        n = with_lods("lamp_tail_" + nm, lambda d: tails[d], levels)
         n.t = (sx * xt, yt, zt + 0.02)
         out.append(n)
     # Brake lamps sit over the tail lamps (a little further out) and high in the rear window.
@@ -438,7 +449,8 @@ def lamps(spec, levels=(0, 1, 2)):
         ind = [((0.05, 0.025, 0.04), (sx * (xh + hx + 0.03), yh - 0.02, spec.front_z(xh + hx + 0.08) - 0.02)),
                ((0.05, 0.025, 0.04), (sx * (xt - hx - 0.02), yt - 0.07, spec.rear_z(xt) + 0.02))]
         out.append(with_lods("lamp_indicator_" + nm,
-                             lambda d, ind=ind: [(merge(*[moved(lamp(*h, detail=d), c) for h, c in ind]), AMBER)], levels))
+                             lambda d, ind=ind: [] if d >= 3 else
+                             [(merge(*[moved(lamp(*h, detail=d), c) for h, c in ind]), AMBER)], levels))
     return out
 
 
@@ -465,8 +477,9 @@ def trim(spec, detail):
     # Bumpers: a dark lower lip at each end.
     for sgn in (1, -1):
         zb = (spec.front_z(w * 0.8) if sgn > 0 else spec.rear_z(w * 0.8)) - sgn * 0.06
-        put(TRIM, moved(rounded_box(w * 0.86, 0.05, 0.09, 0.3, 16 if detail == 0 else 8, 6),
-                        (0, spec.clearance + 0.1, zb)))
+        if detail < 3:
+            put(TRIM, moved(rounded_box(w * 0.86, 0.05, 0.09, 0.3, 16 if detail == 0 else 8, 6),
+                            (0, spec.clearance + 0.1, zb)))
     if detail >= 2:
         return parts
     # Grille between the head lamps.
@@ -493,7 +506,9 @@ def trim(spec, detail):
     zr0, zr1, zf1, zf0 = spec.cabin
     yb = spec.belt_y((zr1 + zf1) / 2)
     inner = spec.half_width((zr1 + zf1) / 2) - spec.inset - 0.08
-    put(INTERIOR, moved(box(inner, 0.16, (zf1 - zr1) / 2 + 0.1), (0, yb - 0.12, (zr1 + zf1) / 2)))
+    # The tub stays below the lowest belt over the cabin, so that it never shows through the body.
+    low = min(spec.belt_y(zr1 + (zf1 - zr1) * k / 8) for k in range(9)) - 0.03
+    put(INTERIOR, moved(box(inner, 0.14, (zf1 - zr1) / 2), (0, low - 0.14, (zr1 + zf1) / 2)))
     zs = zf1 - (zf1 - zr1) * 0.55
     for sx in (-1, 1):
         put(INTERIOR, moved(rounded_box(0.22, 0.28, 0.07, 0.3, 8, 6), (sx * inner * 0.45, yb + 0.12, zs)))
@@ -503,6 +518,11 @@ def trim(spec, detail):
             put(TRIM, moved(box(0.03, 0.22, 0.03), (sx * w, spec.clearance + 0.3, zb)))
         put(TRIM, moved(box(w * 0.5, 0.03, 0.03), (0, spec.clearance + 0.5, zb)))
         put(TRIM, moved(box(w * 0.55, 0.03, 0.03), (0, spec.clearance + 0.2, zb)))
+    if spec.intakes and detail < 2:
+        zi = spec.axles[0] + spec.wheel_r + 0.45
+        yi = (spec.bottom_y(zi) + spec.belt_y(zi)) / 2
+        for sx in (-1, 1):
+            put(TRIM, moved(rounded_box(0.04, 0.1, 0.28, 0.3, 8, 6), (sx * (spec.half_width(zi) - 0.015), yi, zi)))
     if spec.roof_rack:
         zm = (zr1 + zf1) / 2
         ry = spec.roof_y(zm) + 0.06
@@ -522,15 +542,50 @@ def with_lods(name, make, levels):
 
 
 def trim_node(spec, levels):
-    """The trim under "body"; its painted pieces (the mirrors) apart under "paint_mirrors"."""
-    def parts(d, painted):
-        return [(merge(*ms), mat) for mat, ms in trim(spec, d).values() if (mat is PAINT) == painted]
-    return [with_lods("body", lambda d: parts(d, False), levels),
-            with_lods("paint_mirrors", lambda d: parts(d, True), levels)]
+    """The trim under "body" (its painted pieces, the mirrors, go with the body shell)."""
+    def parts(d):
+        return [(merge(*ms), mat) for mat, ms in trim(spec, d).values() if mat is not PAINT]
+    return [with_lods("body", parts, levels)]
+
+
+def painted_trim(spec, d):
+    ms = trim(spec, d).get(PAINT.name)
+    out = list(ms[1]) if ms else []
+    if spec.scoop and d < 3:
+        zs = spec.length / 2 - 1.0
+        out.append(moved(rounded_box(0.3, 0.05, 0.42, 0.35, 12, 6), (0, spec.belt_y(zs) + 0.03, zs)))
+    return out
+
+
+def top_y(spec, z):
+    """The height of the car's top along its middle at Z (roof, bonnet or boot)."""
+    r = spec.roof_y(z)
+    y = spec.belt_y(z) + 0.008 if r is None else r + 0.02 * min(1, (r - spec.belt_y(z)) / 0.2)
+    return y
+
+
+def stripes(spec, colour):
+    """Two racing stripes over the bonnet, roof and boot."""
+    mat = Material("stripe", colour, roughness=0.3, clearcoat=1.0)
+    zr0, zr1, zf1, zf0 = spec.cabin
+    half = spec.length / 2 - 0.12
+    pieces = []
+    # Over the boot, the roof and the bonnet; the glass between stays clear.
+    for a, b in ((-half, zr0 - 0.02), (zr1 + 0.02, zf1 - 0.02), (zf0 + 0.02, half)):
+        zs = [z for z in stations(spec, 0) if a < z < b]
+        if len(zs) < 2:
+            continue
+        rows = [[(x, top_y(spec, z) + 0.006, z) for x in (-0.22, -0.1)] for z in zs]
+        piece = grid_surface(rows, False, False)[0]
+        piece.nrm = [(0.0, 1.0, 0.0)] * len(piece.nrm)  # flat strips: their normals point up
+        pieces += [piece, mirrored_x(piece)]
+    return Node("stripes", [(merge(*pieces), mat)])
 
 
 def body_nodes(spec, levels, livery=None):
     bodies = {d: body(spec, d) for d in set(levels)}
+    for d, b in bodies.items():  # the mirrors are painted with the body, in the same draw
+        b["paint"] = merge(b["paint"], *painted_trim(spec, d))
     out = []
     for key, name, mat in (("paint", "paint", PAINT), ("glass", "glass", GLASS), ("livery", "livery", livery)):
         if key in bodies[levels[0]]:
@@ -553,5 +608,7 @@ def car(spec, levels=(0, 1, 2), rims=True, with_spoilers=True, livery=None, extr
     nodes += [wheel(spec, c, rims, levels) for c in ("fl", "fr", "rl", "rr")]
     if with_spoilers:
         nodes += spoilers(spec)
+    if spec.stripes:
+        nodes.append(stripes(spec, spec.stripes))
     nodes += list(extra)
     return nodes

@@ -151,6 +151,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     out.particles.clear();
     out.texts.clear();
     out.culled = 0;
+    out.triangles = 0;
     out.has_camera = false;
 
     Gather g{out, world.models(), {}, {}, {}, nullptr, {}, {}};

@@ -15,6 +15,7 @@ namespace rm {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+constexpr float kShadowless_m = 0.2f;  // model meshes smaller than this (radius) cast no shadow
 
 // Where paths of one file resolve: the roots the file built, or the root of a template instance.
 struct Scope {
@@ -263,7 +264,8 @@ public:
     }
 
     // "model": "cars/x.glb" or { "file": "cars/x.glb", "paint": "CarPaint", "glass": "CarGlass",
-    // "require": ["wheel_fl", ...] }: a child object for every node of the model, under OBJ.
+    // "require": ["wheel_fl", ...], "shadows": false }: a child object for every node of the model,
+    // under OBJ ("shadows": false for a room, whose walls and floor need cast none).
     bool expand_model(const Json& mj, SceneObject& obj, const Scope& s) {
         const Json* file = mj.is_string() ? &mj : mj.is_object() && mj.contains("file") ? &mj["file"] : nullptr;
         if (!file || !file->is_string())
@@ -275,7 +277,8 @@ public:
         std::shared_ptr<Material> paint, glass;
         if (mj.is_object()) {
             for (auto it = mj.begin(); it != mj.end(); ++it)
-                if (it.key() != "file" && it.key() != "paint" && it.key() != "glass" && it.key() != "require")
+                if (it.key() != "file" && it.key() != "paint" && it.key() != "glass" && it.key() != "require" &&
+                    it.key() != "shadows")
                     return failed(s, &obj, "model: unknown key '" + it.key() + "'");
             auto shared = [&](const char* key, std::shared_ptr<Material>& out) {
                 if (!mj.contains(key)) return true;
@@ -293,7 +296,17 @@ public:
                                                    (r.is_string() ? r.get<std::string>() : r.dump()) + "'");
             }
         }
+        bool shadows = true;
+        if (mj.is_object() && mj.contains("shadows")) {
+            if (!mj["shadows"].is_boolean()) return failed(s, &obj, "model: \"shadows\" must be true or false");
+            shadows = mj["shadows"].get<bool>();
+        }
+        const std::size_t first = model_made.size();
         for (int root : model->roots) make_node(*model, root, obj, paint, glass, nullptr);
+        if (!shadows)
+            for (std::size_t i = first; i < model_made.size(); ++i)
+                for (const auto& c : model_made[i]->components())
+                    if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) r->cast_shadows = false;
         return true;
     }
 
@@ -320,6 +333,9 @@ public:
             auto r = std::make_unique<MeshRenderer>();
             r->set_model_mesh(p.mesh, model.file + "#" + n.name);
             r->set_shared_material(use ? *use : p.material);
+            // A lamp, a plate or a badge is smaller than a texel of the sun's shadow map: its
+            // shadow would cost a draw and show nothing.
+            r->cast_shadows = world.models().radius(p.mesh) * std::max({n.scale.x, n.scale.y, n.scale.z}) >= kShadowless_m;
             o.adopt_component(std::move(r), renderer_type);
         }
         SceneObject* levels[2] = {nullptr, nullptr};

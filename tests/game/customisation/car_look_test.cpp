@@ -87,7 +87,7 @@ protected:
         EXPECT_FLOAT_EQ(paint.g, 0.0f);
         EXPECT_FLOAT_EQ(paint.b, 0.75f);
         EXPECT_EQ(paint.a, 1.0f);
-        EXPECT_FLOAT_EQ(drawn("paint_mirrors").get_float("_Glossiness"), 0.5f);
+        EXPECT_FLOAT_EQ(drawn("spoiler_5/paint").get_float("_Glossiness"), 0.5f);
         for (const char* wheel : {"fl", "fr", "rl", "rr"}) {
             EXPECT_TRUE(car().find_child(std::string("wheel_") + wheel + "/rim_3")->shown()) << wheel;
             EXPECT_FALSE(car().find_child(std::string("wheel_") + wheel + "/rim_0")->shown()) << wheel;

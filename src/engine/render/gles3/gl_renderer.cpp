@@ -287,6 +287,7 @@ void GlRenderer::draw(World& world) {
     build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
     stats_ = {};
     stats_.culled = view_.culled;
+    stats_.triangles = view_.triangles;
     stats_.lights = static_cast<int>(view_.lights.size());
 
     if (view_.has_camera) {

@@ -42,6 +42,7 @@ public:
     struct Stats {
         int draw_calls = 0;
         int meshes = 0;       // instances drawn
+        int triangles = 0;    // of the meshes in view (the shadow pass not counted)
         int culled = 0;
         int lights = 0;
         int particles = 0;

@@ -642,12 +642,12 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
         const double cpu_ms = (cpu_seconds() - cpu0) * 1000.0 / static_cast<double>(n);
         const auto& st = win.renderer.stats();
         const auto& q = r.world().quality();
-        char text[256];
+        char text[320];
         std::snprintf(text, sizeof text,
-                      "fps: %.1f at quality %d (%s): scene %dx%d, msaa %d, shadows %d px, %d meshes, %d draws, "
+                      "fps: %.1f at quality %d (%s): scene %dx%d, msaa %d, shadows %d px, %d meshes, %d triangles, %d draws, "
                       "%d particles; %.1f ms of processor time a frame, all threads",
                       static_cast<double>(n) / s, q.level(), q.current().name.c_str(), st.target_w, st.target_h, st.msaa,
-                      st.shadow_px, st.meshes, st.draw_calls, st.particles, cpu_ms);
+                      st.shadow_px, st.meshes, st.triangles, st.draw_calls, st.particles, cpu_ms);
         r.print(text);
         return true;
     });

@@ -232,6 +232,35 @@ void BM_Window_DrivingFps(benchmark::State& state) {
 }
 BENCHMARK(BM_Window_DrivingFps)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The frame time at Medium (level 2) at 1280x720 of the heaviest traffic scene (the night street,
+// its cars with their lamps) and of the garage with its car, with the triangles and draws of a
+// frame (target: 60 fps or more).
+void BM_Window_ModelsFps(benchmark::State& state) {
+    if (!ready(state)) return;
+    Scratch s;
+    const std::string scene = state.range(0) == 0 ? "TrafikGece" : "Garage";
+    const fs::path scn = s.write("fps.scn", "scene \"" + scene + "\"\nquality 2\nframes 60\nfps 300\n");
+    double fps = 0, tris = 0, draws = 0;
+    for (auto _ : state) {
+        const Run r = run_game({"--window", "--no-vsync", "--width", "1280", "--height", "720", "--scenario",
+                                scn.string(), "--data-dir", (s.dir / "data").string()});
+        std::smatch m;
+        if (!std::regex_search(r.out, m, std::regex("fps: ([0-9.]+).* ([0-9]+) triangles, ([0-9]+) draws"))) {
+            state.SkipWithError(("no frame rate reported: " + r.out).c_str());
+            return;
+        }
+        fps = std::stod(m[1]);
+        tris = std::stod(m[2]);
+        draws = std::stod(m[3]);
+        state.SetIterationTime(1.0 / fps);
+    }
+    state.counters["fps"] = fps;
+    state.counters["triangles"] = tris;
+    state.counters["draws"] = draws;
+    state.SetLabel(scene);
+}
+BENCHMARK(BM_Window_ModelsFps)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Resident memory after each of ten scene loads in the window (target: under 200 MB, and not
 // growing from load to load).
 void BM_Window_MemoryOverTenLoads(benchmark::State& state) {

@@ -418,7 +418,8 @@ def drift():
     for i, (x, z, yaw, pts) in enumerate(points):
         gates.append(obj("PointGate%d" % (i + 1), template="point_gate", pos=(x, 0, z), rot=(0, yaw, 0),
                          set_={".": {"pointText": {"levol": "Canvas/Hud/DriftPoints", "cSayi": pts}},
-                               "Sign": {"Text3D": {"text": "+%s" % ("%g" % pts)}}}))
+                               "Sign": {"Text3D": {"text": "+%s" % ("%g" % pts)}},
+                               "SignBack": {"Text3D": {"text": "+%s" % ("%g" % pts)}}}))
     s.add(obj("PointGates", kids=gates))
     cones = []
     for row, z in enumerate((-20, 20)):

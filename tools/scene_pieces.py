@@ -180,6 +180,10 @@ def point_gate():
         part("PostLeft", "cylinder", "#f2c230", (-4.2, 1.5, 0), (0.3, 3, 0.3), shadows=False),
         part("PostRight", "cylinder", "#f2c230", (4.2, 1.5, 0), (0.3, 3, 0.3), shadows=False),
         obj("Sign", pos=(0, 3.4, 0), comps=[{"type": "Text3D", "text": "+0", "color": [1, 0.85, 0.1, 1], "size": 1.2}]),
+        # Text reads the right way from one side only: the back carries it turned round, so that a
+        # car coming through from either side reads its points.
+        obj("SignBack", pos=(0, 3.4, 0.02), rot=(0, 180, 0),
+            comps=[{"type": "Text3D", "text": "+0", "color": [1, 0.85, 0.1, 1], "size": 1.2}]),
     ])
 
 

@@ -37,7 +37,7 @@ as_root() {
 
 # --- Debian packages ---------------------------------------------------------------------------
 packages=(emscripten chromium dpkg-dev xz-utils tcl gcc libc6-dev cmake make pkg-config
-          nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core)
+          nlohmann-json3-dev libglm-dev libstb-dev libtinygltf-dev fonts-dejavu-core)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
@@ -313,6 +313,8 @@ link_header_libraries() {
   mkdir -p "$prefix/include" "$prefix/share/cmake"
   ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
   ln -sfn /usr/include/glm "$prefix/include/glm"
+  # The glTF importer's library is one header (its code compiled by the engine's model_gltf.cpp).
+  ln -sfn /usr/include/tiny_gltf.h "$prefix/include/tiny_gltf.h"
   rm -rf "$prefix/share/cmake/nlohmann_json"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/nlohmann_json"
 }
@@ -322,8 +324,8 @@ install_node_modules() {
   local want have
   want="$(sha256sum "$root/web/package-lock.json" | cut -d' ' -f1)"
   have="$(cat "$cache/node/.lock-sha" 2>/dev/null || true)"
-  [[ "$want" == "$have" && -d "$cache/node/node_modules/playwright-core" ]] && return
-  say "installing the browser test's npm packages into $cache/node"
+  [[ "$want" == "$have" && -d "$cache/node/node_modules/playwright-core" && -d "$cache/node/node_modules/gltf-validator" ]] && return
+  say "installing the browser test's and the model check's npm packages into $cache/node"
   mkdir -p "$cache/node"
   cp "$root/web/package.json" "$root/web/package-lock.json" "$cache/node/"
   (cd "$cache/node" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libgles-dev libimgui-dev fonts-dejavu-core libgl1-mesa-dri libopenal-dev
-  libbullet-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
+  libbullet-dev libglm-dev nlohmann-json3-dev libsqlite3-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then

@@ -61,13 +61,15 @@ protected:
         }
         store->set_int("CarSoundOn", on);
     }
-    // Copies the game's own templates (they build on one another) and the materials and pictures
-    // they use into the test's content folder; returns the names of those starting with PREFIX.
+    // Copies the game's own templates (they build on one another) and the materials, pictures and
+    // models they use into the test's content folder; returns the names of those starting with PREFIX.
     std::vector<std::string> game_templates(const std::string& prefix) {
         namespace fs = std::filesystem;
         const fs::path game = RM_SOURCE_CONTENT_DIR;
         for (const char* f : {"materials.json", "pictures.json"})
             if (fs::exists(game / f)) fs::copy_file(game / f, content_dir.path() / f, fs::copy_options::overwrite_existing);
+        // The models the templates name, shared rather than copied.
+        if (!fs::exists(content_dir.path() / "cars")) fs::create_directory_symlink(game / "cars", content_dir.path() / "cars");
         std::vector<std::string> names;
         fs::create_directories(content_dir.path() / "templates");
         for (const auto& e : fs::directory_iterator(game / "templates")) {

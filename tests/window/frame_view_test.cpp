@@ -60,7 +60,7 @@ TEST_F(FrameViewTest, DrawDistanceOfTheQualityLevelAndTheViewDecideWhatIsDrawn) 
     EXPECT_TRUE(item_at(30)->transparent);
     EXPECT_FALSE(item_at(10)->transparent);
     EXPECT_EQ(item_at(10)->material->name, "Paint");
-    EXPECT_EQ(item_at(250)->shape, MeshShape::sphere);
+    EXPECT_EQ(item_at(250)->shape, mesh_id(MeshShape::sphere));
 
     gather(0);  // Very Low: 120 m, applied at once
     EXPECT_NE(item_at(10), nullptr);

@@ -3,6 +3,7 @@
 # screenshot shows something (not one flat colour) and that each differs from the one before it.
 #
 #   cmake -DGAME=roadmere -DSRC=source-dir -DWORK=scratch-dir -DSCN=tour.scn -P run_window_test.cmake
+# With -DCHECK=script.py the screenshots are instead handed to that script, which passes or fails.
 foreach(v GAME SRC WORK SCN)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "run_window_test.cmake needs -D${v}=...")
@@ -35,7 +36,8 @@ file(WRITE ${WORK}/content/materials.json "${materials}")
 
 # The game's build list, then the test's scenes after it (so every game scene keeps its index).
 file(READ ${WORK}/content/build.json build)
-foreach(scene "WindowStreet;scenes/window_street.json" "WindowWidgets;scenes/window_widgets.json")
+foreach(scene "WindowStreet;scenes/window_street.json" "WindowWidgets;scenes/window_widgets.json"
+              "WindowPlate;scenes/window_plate.json")
   list(GET scene 0 name)
   list(GET scene 1 path)
   string(JSON count LENGTH "${build}" scenes)
@@ -62,6 +64,21 @@ endforeach()
 message("${out}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game failed under Xvfb (${rc}):\n${err}")
+endif()
+
+if(DEFINED CHECK)
+  file(GLOB shots ${WORK}/shots/*.png)
+  if(NOT shots)
+    message(FATAL_ERROR "the scenario saved no screenshot")
+  endif()
+  find_program(PYTHON3 python3 REQUIRED)
+  foreach(shot ${shots})
+    execute_process(COMMAND ${PYTHON3} ${CHECK} ${shot} RESULT_VARIABLE crc)
+    if(NOT crc EQUAL 0)
+      message(FATAL_ERROR "${CHECK} failed on ${shot}")
+    endif()
+  endforeach()
+  return()
 endif()
 
 # The music was heard: the sound written after the first second is not silence.

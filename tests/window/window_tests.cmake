@@ -11,6 +11,13 @@ if(RM_BUILD_TESTS)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/quit_test.sh $<TARGET_FILE:roadmere>
                    ${CMAKE_BINARY_DIR}/window-quit-test)
   set_tests_properties(window/quit_is_leaving PROPERTIES TIMEOUT 120)
+  # The number plates read the right way round, from behind and from ahead.
+  add_test(NAME window/plates
+           COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:roadmere> -DSRC=${CMAKE_SOURCE_DIR}
+                   -DWORK=${CMAKE_BINARY_DIR}/window-plates -DSCN=${CMAKE_SOURCE_DIR}/tests/window/plate.scn
+                   -DCHECK=${CMAKE_SOURCE_DIR}/tests/window/plate_reads.py
+                   -P ${CMAKE_SOURCE_DIR}/tests/window/run_window_test.cmake)
+  set_tests_properties(window/plates PROPERTIES TIMEOUT 300)
   # Without a display the game plays its demo drive headless, all the way to the hub again.
   add_test(NAME window/demo_without_display
            COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER

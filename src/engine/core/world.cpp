@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/material.h"
+#include "engine/render/model.h"
 #include "engine/render/quality.h"
 #include "engine/scene/catalogue.h"
 #include "engine/scene/loader.h"
@@ -22,6 +23,7 @@ World::World(const Services& services) : services_(services) {
     ui_ = std::make_unique<UiSystem>(*this);
     loader_ = std::make_unique<SceneLoader>(*this);
     materials_ = std::make_unique<MaterialLibrary>(*services_.content, *services_.log);
+    models_ = std::make_unique<ModelLibrary>(*services_.content, *services_.log);
 }
 
 World::~World() {

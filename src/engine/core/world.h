@@ -33,6 +33,7 @@ class Quality;
 class UiSystem;
 class SceneLoader;
 class MaterialLibrary;
+class ModelLibrary;
 
 // One entry of the build list.
 struct SceneInfo {
@@ -78,6 +79,8 @@ public:
     UiSystem& ui() const { return *ui_; }
     SceneLoader& loader() const { return *loader_; }
     MaterialLibrary& materials() const { return *materials_; }
+    // The models read so far and every mesh a renderer can draw (model.h).
+    ModelLibrary& models() const { return *models_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     void set_time_scale(float scale);
@@ -180,6 +183,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneLoader> loader_;
     std::unique_ptr<MaterialLibrary> materials_;
+    std::unique_ptr<ModelLibrary> models_;
     Time time_;
     float physics_accumulator_s_ = 0;
 

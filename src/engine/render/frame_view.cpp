@@ -8,6 +8,7 @@
 #include "engine/render/ibl.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/render/particles.h"
 #include "engine/render/quality.h"
 #include "engine/ui/widgets.h"
@@ -27,31 +28,46 @@ const Material& plain_material() {
     return m;
 }
 
-// Radius of each built-in shape at scale 1, worked out once.
-float shape_radius(MeshShape s) {
-    static const std::array<float, kMeshShapeCount> radii = [] {
-        std::array<float, kMeshShapeCount> r{};
-        for (int i = 0; i < kMeshShapeCount; ++i) r[i] = build_mesh_shape(static_cast<MeshShape>(i)).bounding_radius;
-        return r;
-    }();
-    return radii[static_cast<int>(s)];
-}
+// Which level of which ModelLod a mesh belongs to; group -1 for a mesh drawn at every level.
+struct LodTag {
+    int group = -1;
+    int level = 0;
+};
+
+struct LodGroup {
+    ModelLod* lod;
+    Vec3 center;
+    float radius_m;
+};
 
 struct Gather {
     FrameView& out;
+    const ModelLibrary& meshes;
     std::vector<Camera*> cameras;
     std::vector<const Light*> scene_lights;
     std::vector<Mat4> light_matrices;
     const Environment* environment = nullptr;
+    std::vector<LodGroup> lod_groups;
+    std::vector<LodTag> tags;  // one per item
 
-    void walk(const SceneObject& o, const Mat4& parent) {
+    void walk(const SceneObject& o, const Mat4& parent, LodTag tag = {}) {
         if (!o.shown() || o.destroy_pending()) return;
         const Mat4 m = parent * glm::translate(Mat4(1), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
                        glm::scale(Mat4(1), o.local_scale());
+        ModelLod* lod = nullptr;
+        for (const auto& c : o.components())
+            if (auto* l = dynamic_cast<ModelLod*>(c.get()); l && tag.group < 0) lod = l;
+        int group = -1;
+        if (lod) {
+            group = static_cast<int>(lod_groups.size());
+            const float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+            lod_groups.push_back({lod, Vec3(m[3]), lod->radius_m * s});
+        }
+        const LodTag own = lod ? LodTag{group, 0} : tag;
         for (const auto& c : o.components()) {
             Component* comp = c.get();
             if (!comp->active()) continue;
-            if (auto* r = dynamic_cast<MeshRenderer*>(comp)) add_mesh(*r, m);
+            if (auto* r = dynamic_cast<MeshRenderer*>(comp)) add_mesh(*r, m, own);
             else if (auto* l = dynamic_cast<Light*>(comp)) {
                 scene_lights.push_back(l);
                 light_matrices.push_back(m);
@@ -62,22 +78,46 @@ struct Gather {
                 if (p->field().size()) out.particles.push_back({&p->field().particles(), &p->look()});
             } else if (auto* e = dynamic_cast<Environment*>(comp)) environment = e;
         }
-        for (const SceneObject* ch : o.children()) walk(*ch, m);
+        for (const SceneObject* ch : o.children()) {
+            LodTag t = tag;
+            if (lod && ch == lod->levels[0]) t = {group, 1};
+            else if (lod && ch == lod->levels[1]) t = {group, 2};
+            walk(*ch, m, t);
+        }
     }
 
-    void add_mesh(const MeshRenderer& r, const Mat4& m) {
+    void add_mesh(const MeshRenderer& r, const Mat4& m, LodTag tag) {
         DrawItem d;
-        d.shape = r.shape();
+        d.shape = r.mesh_id();
         const Material* mat = r.material_in_use();
         d.material = mat ? mat : &plain_material();
         d.model = m;
         d.tint = r.tint.vec();
         const float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         d.center = Vec3(m[3]);
-        d.radius_m = shape_radius(d.shape) * s;
+        d.radius_m = meshes.radius(d.shape) * s;
         d.cast_shadows = r.cast_shadows;
         d.transparent = d.material->color("_Color").a * d.tint.a < 0.995f;
         out.items.push_back(d);
+        tags.push_back(tag);
+    }
+
+    // The level each model shows from this camera: its height on screen against the screen's.
+    void choose_levels(const Vec3& eye, float fov_deg, float bias) {
+        const float tan_half = std::tan(glm::radians(std::clamp(fov_deg, 1.0f, 179.0f)) * 0.5f);
+        for (LodGroup& g : lod_groups) {
+            const float d = std::max(glm::length(g.center - eye), 0.01f);
+            const float share = g.radius_m / (d * tan_half) * bias;
+            g.lod->level = ModelLod::choose(share, g.lod->level);
+        }
+    }
+    // A level-2 choice on a model without lod2 draws lod1.
+    bool drawn(std::size_t item) const {
+        const LodTag& t = tags[item];
+        if (t.group < 0) return true;
+        const ModelLod& l = *lod_groups[static_cast<std::size_t>(t.group)].lod;
+        const int level = l.level == 2 && !l.levels[1] ? 1 : l.level;
+        return t.level == level;
     }
 };
 
@@ -112,9 +152,10 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     out.particles.clear();
     out.texts.clear();
     out.culled = 0;
+    out.triangles = 0;
     out.has_camera = false;
 
-    Gather g{out, {}, {}, {}, nullptr};
+    Gather g{out, world.models(), {}, {}, {}, nullptr, {}, {}};
     for (const SceneObject* root : world.roots()) g.walk(*root, Mat4(1));
 
     // The camera: highest priority, the last one in tree order among equals.
@@ -150,10 +191,12 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     out.projection = cam->projection(aspect, quality.draw_distance_m);
     out.view_projection = out.projection * out.view;
     const auto planes = frustum_planes(out.view_projection);
+    g.choose_levels(out.camera_position, out.fov_deg, quality.lod_bias);
 
     // Meshes: beyond the draw distance they go; out of view they stay only to cast shadows.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < out.items.size(); ++i) {
+        if (!g.drawn(i)) continue;
         DrawItem d = out.items[i];
         d.distance_m = glm::length(d.center - out.camera_position);
         if (d.distance_m - d.radius_m > quality.draw_distance_m) {
@@ -165,6 +208,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
             ++out.culled;
             if (!d.cast_shadows || d.transparent) continue;
         }
+        if (d.visible) out.triangles += static_cast<int>(world.models().mesh(d.shape).triangle_count());
         out.items[kept++] = d;
     }
     out.items.resize(kept);

@@ -23,7 +23,7 @@ constexpr int kMaxSceneLights = 32;  // point and spot lights a frame keeps, nea
 constexpr int kLightsPerItem = 4;    // of those, how many light one mesh
 
 struct DrawItem {
-    MeshShape shape = MeshShape::box;
+    MeshId shape = mesh_id(MeshShape::box);  // a built-in shape or a model's mesh
     const Material* material = nullptr;  // never nullptr: a plain grey one stands in
     Mat4 model{1};
     Vec4 tint{1, 1, 1, 1};
@@ -78,6 +78,7 @@ struct FrameView {
     std::vector<ParticleItem> particles;
     std::vector<TextItem> texts;
     int culled = 0;                // meshes left out (beyond the draw distance or out of view)
+    int triangles = 0;             // of the meshes in view
 };
 
 // Fills OUT (keeping its lists' memory) for a view of ASPECT (width / height) at the quality

@@ -14,7 +14,7 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
 
 void MeshRenderer::on_create() {
     MeshShape s;
-    if (!mesh_shape_from_name(mesh, s))
+    if (!model_mesh_ && !mesh_shape_from_name(mesh, s))
         world().log().warning("RENDER: unknown mesh '" + mesh + "' on '" + object().path() + "'; drawn as a box");
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Draws a mesh with a material. The mesh is a built-in shape (box, plane, quad, cylinder, cone,
-// sphere, capsule, ramp, torus; see mesh_shapes.h), sized by the object's scale; bigger things (a
-// car, a lamp, a gate) are objects with a renderer each under one parent, as templates describe
-// them. The material is shared unless own_material() made a copy.
+// sphere, capsule, ramp, torus; see mesh_shapes.h), sized by the object's scale, or a mesh of a
+// model (model.h), which the scene loader gives the renderers it makes for a model's nodes.
+// The material is shared unless own_material() made a copy.
 #include <memory>
 #include <string>
 
@@ -33,9 +33,17 @@ public:
 
     // The shape MESH names (a box for a name that is none; said once in the log when created).
     MeshShape shape() const;
+    // The mesh drawn: the model's mesh when one was set, else the shape's.
+    MeshId mesh_id() const { return model_mesh_ ? model_mesh_ : rm::mesh_id(shape()); }
+    // Draws mesh ID of a model; MESH keeps NAME, for messages.
+    void set_model_mesh(MeshId id, std::string name) {
+        model_mesh_ = id;
+        mesh = std::move(name);
+    }
 
 private:
     std::shared_ptr<Material> own_;
+    MeshId model_mesh_ = 0;  // 0: none (id 0 is the box shape, never a model's)
     // The shape of the last name looked at, so that a mesh changed by code is noticed cheaply.
     mutable std::string resolved_name_;
     mutable MeshShape resolved_ = MeshShape::box;

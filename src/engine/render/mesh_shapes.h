@@ -22,6 +22,11 @@ namespace rm {
 enum class MeshShape : std::uint8_t { box, plane, quad, cylinder, cone, sphere, capsule, ramp, torus };
 constexpr int kMeshShapeCount = 9;
 
+// Every mesh a renderer can draw has an id: the built-in shapes are ids 0 to 8 in the order
+// above, the meshes of loaded models follow (see model.h).
+using MeshId = std::uint16_t;
+constexpr MeshId mesh_id(MeshShape s) { return static_cast<MeshId>(s); }
+
 // False for a name that is no shape.
 bool mesh_shape_from_name(std::string_view name, MeshShape& out);
 const char* mesh_shape_name(MeshShape shape);
@@ -36,8 +41,12 @@ struct MeshVertex {
 
 struct MeshData {
     std::vector<MeshVertex> vertices;
-    std::vector<std::uint16_t> indices;
-    float bounding_radius = 0.87f;  // around the origin, at scale 1
+    std::vector<std::uint16_t> indices;    // three a triangle; empty when indices32 is used
+    std::vector<std::uint32_t> indices32;  // for meshes of more than 65536 vertices
+    std::vector<float> tangents;           // xyzw a vertex where a model has them, else empty
+    float bounding_radius = 0.87f;         // around the origin, at scale 1
+    std::size_t index_count() const { return indices32.empty() ? indices.size() : indices32.size(); }
+    std::size_t triangle_count() const { return index_count() / 3; }
 };
 
 MeshData build_mesh_shape(MeshShape shape);

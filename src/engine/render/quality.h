@@ -21,6 +21,7 @@ struct QualityLevel {
     int ibl_samples;          // GGX samples per texel of the cube's prefilter
     int lights_per_object;    // point and spot lights that light one mesh (at most kLightsPerItem)
     int lights_per_frame;     // of those in view, the nearest kept (at most kMaxSceneLights)
+    float lod_bias = 1.0f;    // scales how tall a model looks when its level of detail is chosen
 };
 
 class Quality {

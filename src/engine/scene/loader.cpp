@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <cstring>
 
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/scene/content.h"
 #include "engine/scene/field_codec.h"
 #include "engine/scene/type_registry.h"
@@ -15,6 +19,7 @@ constexpr int kMaxTemplateDepth = 16;
 // Below this many children an object's children are searched by name one by one; from here on
 // the loader keeps an index, so that a reference costs the same in a crowd of siblings.
 constexpr std::size_t kIndexFrom = 16;
+constexpr float kShadowless_m = 0.2f;  // model meshes smaller than this (radius) cast no shadow
 
 // Where paths of one file resolve: the roots the file built, or the root of a template instance.
 struct Scope {
@@ -142,7 +147,7 @@ public:
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             static const char* known[] = {"name", "tag", "shown", "position", "rotation", "scale",
-                                          "template", "set", "components", "children", "comment"};
+                                          "template", "set", "components", "children", "comment", "model"};
             if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; })) {
                 failed(s, parent, "unknown key '" + it.key() + "'");
                 return nullptr;
@@ -163,6 +168,8 @@ public:
             obj = build_template(j["template"].get<std::string>(), parent, s, depth);
             if (!obj) return nullptr;
             if (!name.empty()) obj->set_name(name);
+        } else if (SceneObject* node = model_node(parent, name)) {
+            obj = node;  // an entry that adds to a model's node of that name
         } else {
             if (!count_object()) return nullptr;
             obj = &world.create_object(name.empty() ? "Object" : name);
@@ -184,6 +191,7 @@ public:
             for (const Json& cj : comps)
                 if (!add_component(cj, *obj, s)) return nullptr;
         }
+        if (j.contains("model") && !expand_model(j["model"], *obj, s)) return nullptr;
         if (j.contains("set")) {
             if (!apply_set(j["set"], *obj, s)) return nullptr;
         }
@@ -245,7 +253,7 @@ public:
     bool build_fields_of(const Json& j, SceneObject& obj, const Scope& s, int depth) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             static const char* known[] = {"name", "tag", "shown", "position", "rotation", "scale",
-                                          "components", "children", "comment", "set"};
+                                          "components", "children", "comment", "set", "model"};
             if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }))
                 return failed(s, &obj, "unknown key '" + it.key() + "'");
         }
@@ -263,6 +271,7 @@ public:
             for (const Json& cj : j["components"])
                 if (!add_component(cj, obj, s)) return false;
         }
+        if (j.contains("model") && !expand_model(j["model"], obj, s)) return false;
         if (j.contains("children")) {
             if (!j["children"].is_array()) return failed(s, &obj, "\"children\" must be a list");
             // Keep the parsed JSON alive: it lives in the content cache.
@@ -308,6 +317,105 @@ public:
         return true;
     }
     std::vector<PendingRead> overrides;
+
+    // The child of PARENT named NAME that a model made, if any.
+    std::vector<SceneObject*> model_made;
+    SceneObject* model_node(SceneObject* parent, const std::string& name) const {
+        if (!parent || name.empty()) return nullptr;
+        for (SceneObject* c : parent->children())
+            if (c->name() == name && std::find(model_made.begin(), model_made.end(), c) != model_made.end()) return c;
+        return nullptr;
+    }
+
+    // "model": "cars/x.glb" or { "file": "cars/x.glb", "paint": "CarPaint", "glass": "CarGlass",
+    // "require": ["wheel_fl", ...], "shadows": false }: a child object for every node of the model,
+    // under OBJ ("shadows": false for a room, whose walls and floor need cast none).
+    bool expand_model(const Json& mj, SceneObject& obj, const Scope& s) {
+        const Json* file = mj.is_string() ? &mj : mj.is_object() && mj.contains("file") ? &mj["file"] : nullptr;
+        if (!file || !file->is_string())
+            return failed(s, &obj, "\"model\" must be a file name or {\"file\": ...}");
+        const std::string name = file->get<std::string>();
+        std::string err;
+        const Model* model = world.models().get(name, err);
+        if (!model) return failed(s, &obj, "model: " + err);
+        std::shared_ptr<Material> paint, glass;
+        if (mj.is_object()) {
+            for (auto it = mj.begin(); it != mj.end(); ++it)
+                if (it.key() != "file" && it.key() != "paint" && it.key() != "glass" && it.key() != "require" &&
+                    it.key() != "shadows")
+                    return failed(s, &obj, "model: unknown key '" + it.key() + "'");
+            auto shared = [&](const char* key, std::shared_ptr<Material>& out) {
+                if (!mj.contains(key)) return true;
+                if (!mj[key].is_string()) return failed(s, &obj, std::string("model: \"") + key + "\" must be a text");
+                out = world.materials().get(mj[key].get<std::string>());
+                if (!out) return failed(s, &obj, "model: no material named '" + mj[key].get<std::string>() + "'");
+                return true;
+            };
+            if (!shared("paint", paint) || !shared("glass", glass)) return false;
+            if (mj.contains("require")) {
+                if (!mj["require"].is_array()) return failed(s, &obj, "model: \"require\" must be a list of node names");
+                for (const Json& r : mj["require"])
+                    if (!r.is_string() || model->find(r.get<std::string>()) < 0)
+                        return failed(s, &obj, "model [" + name + "] has no node '" +
+                                                   (r.is_string() ? r.get<std::string>() : r.dump()) + "'");
+            }
+        }
+        bool shadows = true;
+        if (mj.is_object() && mj.contains("shadows")) {
+            if (!mj["shadows"].is_boolean()) return failed(s, &obj, "model: \"shadows\" must be true or false");
+            shadows = mj["shadows"].get<bool>();
+        }
+        const std::size_t first = model_made.size();
+        for (int root : model->roots) make_node(*model, root, obj, paint, glass, nullptr);
+        if (!shadows)
+            for (std::size_t i = first; i < model_made.size(); ++i)
+                for (const auto& c : model_made[i]->components())
+                    if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) r->cast_shadows = false;
+        return true;
+    }
+
+    static bool named(const std::string& n, const char* what) {
+        const std::size_t k = std::strlen(what);
+        return n.compare(0, k, what) == 0 && (n.size() == k || n[k] == '_');
+    }
+
+    void make_node(const Model& model, int index, SceneObject& parent, const std::shared_ptr<Material>& paint,
+                   const std::shared_ptr<Material>& glass, const std::shared_ptr<Material>* inherited) {
+        const ModelNode& n = model.nodes[static_cast<std::size_t>(index)];
+        SceneObject& o = world.create_object(n.name);
+        o.set_parent(&parent, false);
+        o.set_local_position(n.position);
+        o.set_local_rotation(n.rotation);
+        o.set_local_scale(n.scale);
+        model_made.push_back(&o);
+        // A paint or glass node's whole subtree (its levels of detail too) takes the material.
+        const std::shared_ptr<Material>* use = inherited;
+        if (named(n.name, "paint") && paint) use = &paint;
+        if (named(n.name, "glass") && glass) use = &glass;
+        const TypeInfo* renderer_type = world.types().find("MeshRenderer");
+        for (const ModelNode::Part& p : n.parts) {
+            auto r = std::make_unique<MeshRenderer>();
+            r->set_model_mesh(p.mesh, model.file + "#" + n.name);
+            r->set_shared_material(use ? *use : p.material);
+            // A lamp, a plate or a badge is smaller than a texel of the sun's shadow map: its
+            // shadow would cost a draw and show nothing.
+            r->cast_shadows = world.models().radius(p.mesh) * std::max({n.scale.x, n.scale.y, n.scale.z}) >= kShadowless_m;
+            o.adopt_component(std::move(r), renderer_type);
+        }
+        SceneObject* levels[2] = {nullptr, nullptr};
+        for (int c : n.children) {
+            make_node(model, c, o, paint, glass, use);
+            const std::string& cn = model.nodes[static_cast<std::size_t>(c)].name;
+            if (cn == "lod1") levels[0] = o.children().back();
+            if (cn == "lod2") levels[1] = o.children().back();
+        }
+        if (levels[0]) {
+            auto& lod = o.add_component<ModelLod>();
+            lod.levels[0] = levels[0];
+            lod.levels[1] = levels[1];
+            lod.radius_m = model.radius_m;
+        }
+    }
 
     // Pass 2: fields.
     bool read_fields(const PendingRead& r, bool is_override) {

@@ -10,6 +10,7 @@ namespace rm::game {
 
 void Plaka::describe(TypeBuilder<Plaka>& t) {
     t.field("PlateText", &Plaka::PlateText);
+    t.field("PlateTextFront", &Plaka::PlateTextFront).optional();
     t.field("PlateTextValue", &Plaka::PlateTextValue);
     t.field("lights", &Plaka::lights);
     t.field("PlateTextText", &Plaka::PlateTextText);
@@ -20,6 +21,7 @@ void Plaka::on_start() {
     PlateTextValue = world().store().get_text("Plate_Text");
     world().log().info("yazdi :" + PlateTextValue);
     if (Text3D* plate = PlateText.get()) plate->text = PlateTextValue;
+    if (Text3D* front = PlateTextFront.get()) front->text = PlateTextValue;
 }
 
 void Plaka::PlakaName(const std::string& /*text*/) {
@@ -27,6 +29,7 @@ void Plaka::PlakaName(const std::string& /*text*/) {
     TextInput* field = PlateTextText.get();
     if (!plate || !field) return;
     plate->text = field->text();
+    if (Text3D* front = PlateTextFront.get()) front->text = plate->text;
     world().store().set_text("Plate_Text", plate->text);
 }
 

@@ -20,7 +20,8 @@ namespace rm::game {
 
 class Plaka : public Component {
 public:
-    Ref<Text3D> PlateText;           // the text on the car's plate
+    Ref<Text3D> PlateText;           // the text on the car's (rear) plate
+    Ref<Text3D> PlateTextFront;      // the same text on the front plate, where the car has one
     std::string PlateTextValue;      // the plate text read from the store when it starts
     std::vector<ObjectRef> lights;   // the car's lights; onIsik switches elements 0 and 1
     Ref<TextInput> PlateTextText;    // the field the player types the plate into

@@ -72,6 +72,7 @@ void Damage::on_frame() {
         world().set_time_scale(0);
         show(patlama, true);
         show(tekerler, false);
+        for (const ObjectRef& w : otherWheels) show(w, false);
         cani = 0;
         start_routine(wreck());
     }

@@ -6,6 +6,8 @@
 // coins. Starting this component is also what sets the time scale back to 1 in a driving scene.
 #include <string>
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/scene/refs.h"
 
@@ -32,6 +34,7 @@ public:
     ObjectRef patlama;       // explosion
     bool coinsTaken = false; // survival-award latch, set at the award and cleared 3 s later
     ObjectRef tekerler;      // the car's wheels
+    std::vector<ObjectRef> otherWheels;  // a car whose wheels are parts of their own: the rest of them
     ObjectRef damageSon;     // the wreck panel
     ObjectRef zamanSimge;    // the timer display's icon
     ObjectRef bgSy;          // backdrop of the bar and timer

@@ -8,6 +8,7 @@
 #include "engine/scene/type_registry.h"
 #include "engine/ui/widgets.h"
 #include "game/driving/damage.h"
+#include "platform/vehicle/driven_car.h"
 #include "game/shell/scene_shell.h"
 
 namespace rm::game {
@@ -47,8 +48,19 @@ void PlayerCarLink::try_link() {
         }
     }
     if (Damage* d = damage.get()) {
-        if (SceneObject* wheels = car->find_child(wheelsPart)) d->tekerler = ObjectRef(wheels);
-        else world().log().warning("CAR: '" + car->name() + "' has no part '" + wheelsPart + "' to hide at a wreck");
+        // One part holding the wheels, or else the wheels the car drives on, each its own part.
+        std::vector<SceneObject*> wheels;
+        if (SceneObject* w = car->find_child(wheelsPart)) wheels.push_back(w);
+        else if (auto* driven = car->get_component<platform::DrivenCar>())
+            for (const std::string& name : driven->wheels)
+                if (SceneObject* part = car->find_child(name)) wheels.push_back(part);
+        d->otherWheels.clear();
+        if (wheels.empty()) {
+            world().log().warning("CAR: '" + car->name() + "' has no part '" + wheelsPart + "' to hide at a wreck");
+        } else {
+            d->tekerler = ObjectRef(wheels[0]);
+            for (std::size_t i = 1; i < wheels.size(); ++i) d->otherWheels.push_back(ObjectRef(wheels[i]));
+        }
     }
     if (refresh* r = reposition.get()) r->araba = ObjectRef(car);
 }

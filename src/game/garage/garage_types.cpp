@@ -5,6 +5,7 @@
 #include "game/garage/car_loader.h"
 #include "game/garage/garage_texts.h"
 #include "game/garage/item_manager.h"
+#include "game/garage/showroom_framing.h"
 #include "game/garage/view_item.h"
 
 namespace rm::game {
@@ -19,6 +20,7 @@ void register_garage_types(TypeRegistry& types) {
     types.add<garajDil>("garajDil");
     types.add<coinsLabelText>("coinsLabelText");
     types.add<PanelToggle>("PanelToggle");
+    types.add<ShowroomFraming>("ShowroomFraming");
 }
 
 }  // namespace rm::game

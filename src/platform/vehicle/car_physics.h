@@ -59,6 +59,10 @@ struct CarSetup {
     // Lifting off the pedal in gear: the engine holds the car back by this share of its weight
     // at the top of the revs, and by a third of it near idle.
     float engineBraking = 0.18f;
+    // Lamp objects by path below the car's root, shown while the car brakes or drives backwards
+    // (absent ones are simply not there to light).
+    std::string brakeLamps = "lamp_brake";
+    std::string reverseLamps = "lamp_reverse";
 
     // Adds these fields to the type description of a car component T (which derives from this).
     template <class T>
@@ -84,6 +88,8 @@ struct CarSetup {
         t.field("airDrag", static_cast<float T::*>(&CarSetup::airDrag));
         t.field("rollingResistance", static_cast<float T::*>(&CarSetup::rollingResistance));
         t.field("engineBraking", static_cast<float T::*>(&CarSetup::engineBraking));
+        t.field("brakeLamps", static_cast<std::string T::*>(&CarSetup::brakeLamps));
+        t.field("reverseLamps", static_cast<std::string T::*>(&CarSetup::reverseLamps));
     }
 };
 

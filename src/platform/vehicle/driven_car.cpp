@@ -17,6 +17,9 @@ void DrivenCar::on_start() {
         return;
     }
     if (auto* g = world().find_first<SurfaceGrip>()) surface_grip_ = g->grip;
+    brake_lamps_ = ObjectRef(brakeLamps.empty() ? nullptr : object().find_child(brakeLamps));
+    reverse_lamps_ = ObjectRef(reverseLamps.empty() ? nullptr : object().find_child(reverseLamps));
+    show_lamps();
     std::string why;
     if (!car_.build(object(), *body_, *this, why)) {
         world().log().warning("VEHICLE: '" + object().path() + "' cannot drive: " + why);
@@ -31,11 +34,22 @@ void DrivenCar::on_enable() {
 
 void DrivenCar::on_disable() { car_.detach(); }
 
-void DrivenCar::on_frame() { car_.update_visuals(); }
+void DrivenCar::on_frame() {
+    car_.update_visuals();
+    show_lamps();
+}
+
+void DrivenCar::show_lamps() {
+    // Brake lamps light with the pedal (a car held on its brakes at a standstill too); the
+    // reversing lamps while it pulls backwards.
+    if (SceneObject* b = brake_lamps_.get()) b->set_shown(last_.brake > 0.05f);
+    if (SceneObject* r = reverse_lamps_.get()) r->set_shown(last_.drive < -0.01f);
+}
 
 void DrivenCar::physics_step(float dt_s) {
     if (!car_.simulated()) return;
     const DriveControls c = controls(dt_s);
+    last_ = c;
     car_.drive(dt_s, c, surface_grip_);
     after_step(dt_s);
 }

@@ -30,6 +30,8 @@ public:
     RigidBody* body() const { return body_; }
     // The road grip of the scene, read once when the car started (1 when the scene has none).
     float surface_grip() const { return surface_grip_; }
+    // What the driver asked for in the last physics step.
+    const DriveControls& last_controls() const { return last_; }
 
     void on_start() override;
     void on_enable() override;
@@ -51,7 +53,11 @@ protected:
 private:
     void physics_step(float dt_s) override;
 
+    void show_lamps();
+
     CarPhysics car_;
+    DriveControls last_;
+    ObjectRef brake_lamps_, reverse_lamps_;
     RigidBody* body_ = nullptr;  // on our own object, so it lives as long as we do
     float surface_grip_ = 1;
 };

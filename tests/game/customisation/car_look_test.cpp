@@ -39,6 +39,7 @@ protected:
         for (const auto& e : fs::directory_iterator(game / "templates"))
             file("templates/" + e.path().filename().string(), read(e.path()));
         file("materials.json", read(game / "materials.json"));
+        fs::create_directory_symlink(game / "cars", content_dir.path() / "cars");
         scene("Start", R"({"objects": []})");
         scene("Garage", car_scene(true));
         scene("Drive", car_scene(false));
@@ -82,19 +83,21 @@ protected:
     }
     void expect_the_look(const char* where) {
         SCOPED_TRACE(where);
-        const Color paint = drawn("Body").color("_Color");
+        const Color paint = drawn("paint").color("_Color");
         EXPECT_FLOAT_EQ(paint.r, 0.25f);
         EXPECT_FLOAT_EQ(paint.g, 0.0f);
         EXPECT_FLOAT_EQ(paint.b, 0.75f);
         EXPECT_EQ(paint.a, 1.0f);
-        EXPECT_FLOAT_EQ(drawn("Cabin").get_float("_Glossiness"), 0.5f);
-        for (const char* wheel : {"FL", "FR", "RL", "RR"}) {
-            EXPECT_TRUE(car().find_child(std::string("Wheels/") + wheel + "/Rim3")->shown()) << wheel;
-            EXPECT_FALSE(car().find_child(std::string("Wheels/") + wheel + "/Rim0")->shown()) << wheel;
+        EXPECT_FLOAT_EQ(drawn("spoiler_5/paint").get_float("_Glossiness"), 0.5f);
+        for (const char* wheel : {"fl", "fr", "rl", "rr"}) {
+            EXPECT_TRUE(car().find_child(std::string("wheel_") + wheel + "/rim_3")->shown()) << wheel;
+            EXPECT_FALSE(car().find_child(std::string("wheel_") + wheel + "/rim_0")->shown()) << wheel;
         }
-        for (int i = 0; i < 8; ++i)
-            EXPECT_EQ(car().find_child("Spoilers/Spoiler" + std::to_string(i))->shown(), i == 5) << i;
-        EXPECT_EQ(car().find_child("Plate/Text")->get_component<Text3D>()->text, "06 ŞĞ 77");
+        EXPECT_FALSE(car().find_child("NoSpoiler")->shown());
+        for (int i = 1; i < 8; ++i)
+            EXPECT_EQ(car().find_child("spoiler_" + std::to_string(i))->shown(), i == 5) << i;
+        EXPECT_EQ(car().find_child("plate_rear/Text")->get_component<Text3D>()->text, "06 ŞĞ 77");
+        EXPECT_EQ(car().find_child("plate_front/Text")->get_component<Text3D>()->text, "06 ŞĞ 77");
     }
 };
 
@@ -102,7 +105,7 @@ TEST_F(CarLookTest, TheLookChosenInTheGarageComesWithTheCarIntoADrive) {
     make_world();
     customise_in_garage();
     expect_the_look("garage");
-    EXPECT_FLOAT_EQ(drawn("Windows").color("_Color").g, 0.4f);
+    EXPECT_FLOAT_EQ(drawn("glass").color("_Color").g, 0.4f);
 
     load("Drive");
     frames(2);
@@ -121,7 +124,7 @@ TEST_F(CarLookTest, TheLookChosenInTheGarageComesWithTheCarIntoADrive) {
     // Outside the garage the tint keeps what the garage left, even when its sliders move.
     slider("Windows/Green").set_value(0.9f);
     frames(2);
-    EXPECT_FLOAT_EQ(drawn("Windows").color("_Color").g, 0.4f);
+    EXPECT_FLOAT_EQ(drawn("glass").color("_Color").g, 0.4f);
     EXPECT_FLOAT_EQ(store->get_float("GreenSlider1"), 0.4f);
 }
 
@@ -138,11 +141,11 @@ TEST_F(CarLookTest, AfterARestartADriveShowsTheStoredPaintRimsSpoilerAndPlate) {
     expect_the_look("drive after a restart");
     // The window tint only follows its sliders in the garage: until the garage is opened again the
     // windows show the content's own tint, and the stored tint is kept for then.
-    EXPECT_FLOAT_EQ(drawn("Windows").color("_Color").g, 0.16f);
+    EXPECT_FLOAT_EQ(drawn("glass").color("_Color").g, 0.16f);
     EXPECT_FLOAT_EQ(store->get_float("GreenSlider1"), 0.4f);
     load("Garage");
     frames(2);
-    EXPECT_FLOAT_EQ(drawn("Windows").color("_Color").g, 0.4f);
+    EXPECT_FLOAT_EQ(drawn("glass").color("_Color").g, 0.4f);
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ TEST_F(DrivingScenesTest, EverySceneLoadsWithTheCarTheRigAndThePanels) {
         auto* damage = world->find_first<game::Damage>();
         ASSERT_NE(damage, nullptr);
         EXPECT_EQ(damage->object().parent(), car) << "the damage sensor rides on the car";
-        EXPECT_EQ(damage->tekerler.get(), car->find_child("Wheels"));
+        // The cars' wheels are parts of their own: a wreck hides all four.
+        EXPECT_EQ(damage->tekerler.get(), car->find_child("wheel_fl"));
+        ASSERT_EQ(damage->otherWheels.size(), 3u);
+        EXPECT_EQ(damage->otherWheels[2].get(), car->find_child("wheel_rr"));
         ASSERT_NE(damage->credit.get(), nullptr);
         EXPECT_FALSE(damage->credit->object().shown()) << "the wreck panel waits hidden";
 

@@ -25,15 +25,15 @@ TEST_F(GarageContentTest, EveryCarBuildsWithItsNamedParts) {
         SceneObject* car = world->instantiate(TemplateRef{name}, Vec3(0), Quat(1, 0, 0, 0));
         ASSERT_NE(car, nullptr);
         EXPECT_NE(car->get_component<game::DisableScriptsInItemScene>(), nullptr);
-        for (const char* part : {"Body", "Cabin", "Windows", "Wheels/FL", "Wheels/FR", "Wheels/RL", "Wheels/RR",
-                                 "Plate", "Lights", "Spoilers"})
+        for (const char* part : {"paint", "glass", "wheel_fl", "wheel_fr", "wheel_rl", "wheel_rr", "wheel_fl/rim_5",
+                                 "plate_rear/Text", "plate_front/Text", "lamp_head_l/Beam", "lamp_brake", "spoiler_7"})
             EXPECT_NE(car->find_child(part), nullptr) << part;
         // The paint and tint sliders change shared materials, so every car must draw with them.
-        auto* body = car->find_child("Body")->get_component<MeshRenderer>();
+        auto* body = car->find_child("paint")->get_component<MeshRenderer>();
         ASSERT_NE(body, nullptr);
         ASSERT_NE(body->shared_material(), nullptr);
         EXPECT_EQ(body->shared_material()->name, "CarPaint");
-        auto* glass = car->find_child("Windows")->get_component<MeshRenderer>();
+        auto* glass = car->find_child("glass")->get_component<MeshRenderer>();
         ASSERT_NE(glass, nullptr);
         ASSERT_NE(glass->shared_material(), nullptr);
         EXPECT_EQ(glass->shared_material()->name, "CarGlass");

@@ -12,6 +12,7 @@
 #include "engine/render/gles3/gl_shaders.h"
 #include "engine/render/ibl.h"
 #include "engine/render/material.h"
+#include "engine/render/model.h"
 #include "engine/render/particles.h"
 #include "engine/render/quality.h"
 #include "engine/render/textures.h"
@@ -65,7 +66,10 @@ bool GlRenderer::init(SDL_Window* window, void* gl_context, std::string& error) 
         return false;
     }
     glGenBuffers(1, &instance_vbo_);
-    make_meshes();
+    for (int i = 0; i < kMeshShapeCount; ++i) {
+        meshes_.emplace_back();
+        upload_mesh(build_mesh_shape(static_cast<MeshShape>(i)), meshes_.back());
+    }
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -122,8 +126,8 @@ void GlRenderer::shutdown() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
-        m = {};
     }
+    meshes_.clear();
     for (auto& [name, t] : textures_)
         if (t) glDeleteTextures(1, &t);
     textures_.clear();
@@ -144,37 +148,47 @@ void GlRenderer::shutdown() {
     ready_ = false;
 }
 
-void GlRenderer::make_meshes() {
-    for (int i = 0; i < kMeshShapeCount; ++i) {
-        const MeshData d = build_mesh_shape(static_cast<MeshShape>(i));
-        Mesh& m = meshes_[i];
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ibo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+void GlRenderer::sync_meshes(const ModelLibrary& library) {
+    while (meshes_.size() < library.mesh_count()) {
+        meshes_.emplace_back();
+        upload_mesh(library.mesh(static_cast<MeshId>(meshes_.size() - 1)), meshes_.back());
+    }
+}
+
+void GlRenderer::upload_mesh(const MeshData& d, Mesh& m) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    if (d.indices32.empty()) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint16_t)),
                      d.indices.data(), GL_STATIC_DRAW);
-        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-        auto attr = [&](GLuint slot, int n, std::size_t offset) {
-            glEnableVertexAttribArray(slot);
-            glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        };
-        attr(gl::kPosition, 3, offsetof(MeshVertex, position));
-        attr(gl::kNormal, 3, offsetof(MeshVertex, normal));
-        attr(gl::kUv, 2, offsetof(MeshVertex, uv));
-        attr(gl::kUvMetres, 2, offsetof(MeshVertex, uv_m));
-        attr(gl::kUvAxes, 2, offsetof(MeshVertex, uv_axes));
-        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        for (GLuint k = 0; k < kInstanceVec4s; ++k) {
-            glEnableVertexAttribArray(gl::kModel0 + k);
-            glVertexAttribDivisor(gl::kModel0 + k, 1);
-        }
-        m.index_count = static_cast<GLsizei>(d.indices.size());
+        m.index_type = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices32.size() * sizeof(std::uint32_t)),
+                     d.indices32.data(), GL_STATIC_DRAW);
+        m.index_type = GL_UNSIGNED_INT;
     }
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    auto attr = [&](GLuint slot, int n, std::size_t offset) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    };
+    attr(gl::kPosition, 3, offsetof(MeshVertex, position));
+    attr(gl::kNormal, 3, offsetof(MeshVertex, normal));
+    attr(gl::kUv, 2, offsetof(MeshVertex, uv));
+    attr(gl::kUvMetres, 2, offsetof(MeshVertex, uv_m));
+    attr(gl::kUvAxes, 2, offsetof(MeshVertex, uv_axes));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    for (GLuint k = 0; k < kInstanceVec4s; ++k) {
+        glEnableVertexAttribArray(gl::kModel0 + k);
+        glVertexAttribDivisor(gl::kModel0 + k, 1);
+    }
+    m.index_count = static_cast<GLsizei>(d.index_count());
     glBindVertexArray(0);
 }
 
@@ -360,9 +374,11 @@ void GlRenderer::draw(World& world) {
     const QualityLevel& q = world.quality().current();
     const int sw = std::max(1, static_cast<int>(std::lround(screen_.x * q.resolution_scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(screen_.y * q.resolution_scale)));
+    sync_meshes(world.models());
     build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
     stats_ = {};
     stats_.culled = view_.culled;
+    stats_.triangles = view_.triangles;
     stats_.lights = static_cast<int>(view_.lights.size());
 
     if (view_.has_camera) {
@@ -549,9 +565,9 @@ void GlRenderer::shadow_pass(int px) {
     glUseProgram(shadow_program_);
     glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_view_proj"), 1, GL_FALSE, &shadow_vp_[0][0]);
     for (const Group& g : casters_) {
-        const Mesh& m = meshes_[static_cast<int>(g.shape)];
+        const Mesh& m = meshes_[g.shape];
         set_instances(m, g.first);
-        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, g.count);
+        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, m.index_type, nullptr, g.count);
         ++stats_.draw_calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -678,9 +694,9 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
         if (g.lit()) apply_lights(*p, g);
         last = g.material;
         program = p;
-        const Mesh& m = meshes_[static_cast<int>(g.shape)];
+        const Mesh& m = meshes_[g.shape];
         set_instances(m, g.first);
-        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, g.count);
+        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, m.index_type, nullptr, g.count);
         ++stats_.draw_calls;
     }
 }

@@ -29,6 +29,7 @@ namespace rm {
 
 class Log;
 class Material;
+class ModelLibrary;
 
 class GlRenderer final : public RenderBackend {
 public:
@@ -51,6 +52,7 @@ public:
     struct Stats {
         int draw_calls = 0;
         int meshes = 0;       // instances drawn
+        int triangles = 0;    // of the meshes in view (the shadow pass not counted)
         int culled = 0;
         int lights = 0;
         int particles = 0;
@@ -67,9 +69,10 @@ private:
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei index_count = 0;
+        GLenum index_type = GL_UNSIGNED_SHORT;
     };
     struct Group {
-        MeshShape shape;
+        MeshId shape;
         const Material* material;
         int first;  // instance index
         int count;
@@ -96,12 +99,15 @@ private:
     };
     GLuint program(Program which);
     void sky_uniforms(GLuint p);
-    void make_meshes();
     void ensure_targets(int w, int h, int samples, bool hdr);
     void update_sky_light(const QualityLevel& q);
     bool bake_environment(int px, int samples);
     void bloom_pass(int levels, int vw, int vh);
     void tone_map_pass(int vw, int vh, int bloom_levels);
+    // Uploads the meshes the model library has that are not on the GPU yet (the built-in shapes
+    // at the start, a model's when it is first read).
+    void sync_meshes(const ModelLibrary& library);
+    void upload_mesh(const MeshData& d, Mesh& m);
     void ensure_shadow_map(int px);
     GLuint texture(const std::string& name);
     void set_instances(const Mesh& m, int first);
@@ -126,7 +132,7 @@ private:
     Stats stats_;
     UiPainter painter_;
 
-    Mesh meshes_[kMeshShapeCount];
+    std::vector<Mesh> meshes_;  // by MeshId
     MeshProgram mesh_programs_[gl::kMeshVariants];
     int frame_features_ = 0;  // shadows, weather and the 8-bit path, for every mesh this frame
     unsigned frame_no_ = 0;

@@ -27,6 +27,28 @@ def grey(c):
     return (c[0] + c[1] + c[2]) / 3
 
 
+def band_patch(pixels):
+    """The largest upright connected patch of PIXELS (taller than wide), or None."""
+    left = set(pixels)
+    best = None
+    while left:
+        seed = left.pop()
+        patch, todo = [seed], [seed]
+        while todo:
+            x, y = todo.pop()
+            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if n in left:
+                    left.remove(n)
+                    patch.append(n)
+                    todo.append(n)
+        xs = [x for x, _ in patch]
+        ys = [y for _, y in patch]
+        upright = max(ys) - min(ys) >= max(xs) - min(xs)
+        if len(patch) >= 10 and upright and (best is None or len(patch) > len(best)):
+            best = patch
+    return best
+
+
 def find_plate(w, h, at, x0, x1):
     """The band's box and the board's columns in the strip X0..X1, or None."""
     # The band is a deep blue; the sky is a paler one, with more green in it.
@@ -34,10 +56,15 @@ def find_plate(w, h, at, x0, x1):
             if at(x, y)[2] > 30 and at(x, y)[2] > 2 * at(x, y)[0] and at(x, y)[2] > 1.6 * at(x, y)[1]]
     if len(blue) < 10:
         return None
-    xs, ys = sorted(x for x, _ in blue), sorted(y for _, y in blue)
-    # The middle of the cluster, so that a stray blue pixel elsewhere does not stretch it.
-    bx0, bx1 = xs[len(xs) // 10], xs[len(xs) * 9 // 10]
-    by0, by1 = ys[len(ys) // 10], ys[len(ys) * 9 // 10]
+    # Other deep blues can show too (glass reflecting the sky): the band is the largest patch of
+    # blue that stands upright, as a plate's band does.
+    patch = band_patch(blue)
+    xs, ys = sorted(x for x, _ in (patch or blue)), sorted(y for _, y in (patch or blue))
+    if patch:  # the band itself, edge to edge
+        bx0, bx1, by0, by1 = xs[0], xs[-1], ys[0], ys[-1]
+    else:  # the middle of the cluster, so that a stray blue pixel elsewhere does not stretch it
+        bx0, bx1 = xs[len(xs) // 10], xs[len(xs) * 9 // 10]
+        by0, by1 = ys[len(ys) // 10], ys[len(ys) * 9 // 10]
     row = by0 + 2  # above the letter, which is shorter than the board
     # The board runs on from the band to one side, one even brightness all along: the longer
     # even run from the band is the board (a lamp beside the plate makes only a short one).

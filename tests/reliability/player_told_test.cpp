@@ -137,8 +137,13 @@ TEST(PlayerTold, AStoreThatCannotBeReadOrWrittenIsToldOverTheScene) {
         write_store(data.path(), 3.0f);
         ::chmod((data.path() / "settings.db").c_str(), 0444);
         ::chmod(data.path().c_str(), 0555);
+        // The game's content where an ordinary user may read it as well: a checkout may sit in a
+        // folder that only its owner may enter (a fresh temporary one, say).
+        test::TempDir readable;
+        fs::copy(RM_SOURCE_CONTENT_DIR, readable.path() / "content", fs::copy_options::recursive);
+        ::chmod(readable.path().c_str(), 0755);
         as_ordinary_user([&] {
-            App app(options_for(data.path(), RM_SOURCE_CONTENT_DIR, "Garage"), game::register_game_types);
+            App app(options_for(data.path(), readable.path() / "content", "Garage"), game::register_game_types);
             app.store_notice_text = game::store_notice_text;
             std::string error;
             ASSERT_TRUE(app.start(error)) << error;

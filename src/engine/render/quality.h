@@ -16,7 +16,7 @@ struct QualityLevel {
     float scale_floor;        // the least share of the window a frame-rate governor may lower the scale to
     bool hdr;                 // linear light into a float target, tone-mapped in a pass of its own
                               // (else each shader tone-maps into an 8-bit target: no bloom, no cube)
-    int bloom_levels;         // 0: no bloom; else halvings below the quarter-size threshold pass
+    int bloom_levels;         // 0: no bloom; else its chain's levels, from a quarter of the scene, each half the last
     int ibl_cube_px;          // the sky's prefiltered environment cube; 0: reflections from its gradient
     int ibl_samples;          // GGX samples per texel of the cube's prefilter
     int lights_per_object;    // point and spot lights that light one mesh (at most kLightsPerItem)

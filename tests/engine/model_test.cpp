@@ -5,9 +5,11 @@
 
 #include <filesystem>
 
+#include "engine/render/frame_view.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
+#include "engine/render/quality.h"
 #include "support/test_world.h"
 
 namespace rm {
@@ -99,6 +101,31 @@ TEST_F(ModelTest, AMissingNodeFileOrBrokenModelIsALoadErrorNamingIt) {
         EXPECT_NE(world->last_load_error().find(c.said), std::string::npos) << world->last_load_error();
         EXPECT_NE(world->last_load_error().find("object 'Car'"), std::string::npos) << world->last_load_error();
     }
+}
+
+TEST_F(ModelTest, ANearCarDrawsItsBestLevelAndAFarOneItsCoarsestWithNoPartTwice) {
+    ASSERT_TRUE(loads(R"({"name": "Camera", "components": [{"type": "Camera", "fov_deg": 60}]},
+                         {"name": "Near", "model": "cars/car_comet.glb", "position": [0, 0, 6]},
+                         {"name": "Far", "model": "cars/car_comet.glb", "position": [3, 0, 90]})"))
+        << world->last_load_error();
+    auto id = [&](const char* path) { return at(path).get_component<MeshRenderer>()->mesh_id(); };
+    const MeshId paint[3] = {id("Near/paint"), id("Near/paint/lod1"), id("Near/paint/lod2")};
+    const MeshId tyre[3] = {id("Near/wheel_fl/tyre"), id("Near/wheel_fl/tyre/lod1"), id("Near/wheel_fl/tyre/lod2")};
+    FrameView view;
+    auto count = [&](MeshId m) {
+        int n = 0;
+        for (const DrawItem& d : view.items) n += d.shape == m && d.visible;
+        return n;
+    };
+    for (int frame = 0; frame < 3; ++frame) {  // the choice holds from frame to frame
+        build_frame_view(*world, 16.0f / 9, world->quality().current(), view);
+        EXPECT_EQ(count(paint[0]), 1) << "the near car's body, once";
+        EXPECT_EQ(count(paint[1]), 0);
+        EXPECT_EQ(count(paint[2]), 1) << "the far car's coarsest body";
+        EXPECT_EQ(count(tyre[0]), 2) << "the near car's two left tyres (the right ones are their mirror, another mesh)";
+        EXPECT_EQ(count(tyre[2]), 2) << "the far car's wheels go with its body";
+    }
+    EXPECT_GT(view.triangles, 0);
 }
 
 TEST(ModelLod, LevelsFollowTheHeightOnScreenWithAMarginEitherWay) {

@@ -22,7 +22,7 @@ HEAD = Material("lamp_head", "#f4f6ff", roughness=0.1, emissive="#fff4dc", emiss
 TAIL = Material("lamp_tail", "#5a0d10", roughness=0.2, emissive="#a01218", emissive_strength=1.0)
 BRAKE = Material("lamp_brake", "#ff2a2a", roughness=0.2, emissive="#ff1a1a", emissive_strength=6.0)
 REVERSE = Material("lamp_reverse", "#f0f0f0", roughness=0.2, emissive="#ffffff", emissive_strength=4.0)
-AMBER = Material("lamp_indicator", "#d07a10", roughness=0.2, emissive="#ff9a1a", emissive_strength=1.0)
+AMBER = Material("lamp_indicator", "#d07a10", roughness=0.2)  # unlit: the car signals nothing
 PLATE = Material("plate", "#f4f4ee", roughness=0.5)
 PLATE_BAND = Material("plate_band", "#1d3f9a", roughness=0.5)
 GRILLE = TRIM

@@ -267,15 +267,19 @@ void GlRenderer::upload_instances() {
 void GlRenderer::draw(World& world) {
     if (!ready_) return;
     const QualityLevel& q = world.quality().current();
-    const int sw = std::max(1, static_cast<int>(std::lround(screen_.x * q.resolution_scale)));
-    const int sh = std::max(1, static_cast<int>(std::lround(screen_.y * q.resolution_scale)));
+    const int tw = std::max(1, static_cast<int>(std::lround(screen_.x * q.resolution_scale)));
+    const int th = std::max(1, static_cast<int>(std::lround(screen_.y * q.resolution_scale)));
+    // The frame-rate governor draws fewer pixels into the same targets: a viewport, no reallocation.
+    const float governed = view_scale_ > 0 ? std::min(view_scale_, q.resolution_scale) : q.resolution_scale;
+    const int sw = std::clamp(static_cast<int>(std::lround(screen_.x * governed)), 1, tw);
+    const int sh = std::clamp(static_cast<int>(std::lround(screen_.y * governed)), 1, th);
     build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
     stats_ = {};
     stats_.culled = view_.culled;
     stats_.lights = static_cast<int>(view_.lights.size());
 
     if (view_.has_camera) {
-        ensure_targets(sw, sh, q.msaa_samples);
+        ensure_targets(tw, th, q.msaa_samples);
         ensure_shadow_map(view_.sun_shadows ? q.shadow_map_px : 0);
         stats_.target_w = sw;
         stats_.target_h = sh;

@@ -32,6 +32,7 @@
 
 #include "engine/audio/sdl/sdl_audio.h"
 #include "engine/input/sdl/sdl_input.h"
+#include "engine/input/sdl/sdl_tilt.h"
 #include "engine/render/gles3/gl_renderer.h"
 #include "engine/render/gles3/gl_window.h"
 #include "engine/ui/ui_system.h"
@@ -333,6 +334,7 @@ struct Windowed {
     rm::GlRenderer renderer;
     rm::SdlAudio audio;
     rm::SdlInput input;
+    rm::SdlTilt tilt;
     rm::App* app = nullptr;
     bool quit = false;
     bool background = false;
@@ -393,6 +395,7 @@ struct Windowed {
         }
 #endif
         input.read_gamepad(w.input());
+        tilt.read(w.input(), window.sdl());
         input.want_text(w.ui().focused_field() != nullptr);
     }
 

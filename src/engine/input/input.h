@@ -5,6 +5,7 @@
 // "left", "return", "f11", ...; a gamepad's buttons are keys as well: "pad_a", "pad_start",
 // "pad_dpad_up", "pad_leftshoulder", "pad_lefttrigger" (a trigger past half way), ... (bindings.h
 // lists them all).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 
 #include "engine/core/math.h"
 #include "engine/input/bindings.h"
+#include "engine/input/tilt.h"
 
 namespace rm {
 
@@ -63,6 +65,13 @@ public:
 
     // Size of the window (or of the headless screen) in pixels.
     Vec2 screen_px{1280, 720};
+    // How far a phone's notch and rounded corners reach in from each edge, in pixels (left, top,
+    // right, bottom): the interface keeps inside.
+    Vec4 safe_insets_px{0, 0, 0, 0};
+    // The device's tilt, as its sensors last said (tilt steering).
+    TiltReading tilt;
+    // Vibrates the device for MS milliseconds where it can; unset where it cannot.
+    std::function<void(int ms)> vibrate;
 
 private:
     struct Hash {

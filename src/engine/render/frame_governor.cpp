@@ -13,6 +13,14 @@ float resolution_floor(int level) {
     return kFloors[std::clamp(level, 0, Quality::kLevels - 1)];
 }
 
+int shadow_map_for_screen(int level_px, int target_w, int target_h) {
+    if (level_px <= 0) return level_px;
+    const int wanted = static_cast<int>(4.5f * static_cast<float>(std::min(target_w, target_h)));
+    int px = 512;
+    while (px < wanted && px < level_px) px *= 2;
+    return std::min(px, level_px);
+}
+
 void FrameGovernor::follow(const QualityLevel& level, int index) {
     set_range(std::min(resolution_floor(index), level.resolution_scale), level.resolution_scale);
 }

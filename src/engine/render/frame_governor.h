@@ -16,6 +16,11 @@ struct QualityLevel;
 
 // The lowest resolution scale the governor may go to at quality level LEVEL (0..5).
 float resolution_floor(int level);
+// The shadow map's size for a 3D target of TARGET_W x TARGET_H pixels: the level's LEVEL_PX, but
+// no more than a power of two past 4.5 times the target's shorter side (at least 512). A phone's
+// small screen cannot show the texels of a 4096 map, and drawing them would cost it its frame
+// rate; a desktop's window of 960 x 540 or more keeps every level's own size.
+int shadow_map_for_screen(int level_px, int target_w, int target_h);
 
 class FrameGovernor {
 public:

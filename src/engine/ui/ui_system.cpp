@@ -14,7 +14,10 @@ float UiSystem::scale_of(const SceneObject& obj) const {
 }
 
 Rect UiSystem::rect_of(const SceneObject& obj) const {
-    const Rect parent = obj.parent() ? rect_of(*obj.parent()) : Rect{{0, 0}, world_.input().screen_px};
+    const Input& in = world_.input();
+    const Vec4& safe = in.safe_insets_px;
+    const Rect parent = obj.parent() ? rect_of(*obj.parent())
+                                     : Rect{{safe.x, safe.y}, in.screen_px - Vec2(safe.z, safe.w)};
     const RectLayout* l = obj.get_component<RectLayout>();
     if (!l) return parent;
     const float s = scale_of(obj);

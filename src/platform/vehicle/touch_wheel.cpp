@@ -34,18 +34,7 @@ void TouchWheel::on_frame() {
             }
     }
     if (!p.held) grabbed_ = false;
-
-    SceneObject* k = knob.get();
-    auto* layout = k ? k->get_component<RectLayout>() : nullptr;
-    if (!layout) return;
-    if (!knob_home_known_) {
-        knob_home_ = layout->position;
-        knob_home_known_ = true;
-    }
-    // The knob slides in reference pixels: half the wheel's own layout width at full lock.
-    const auto* own = object().get_component<RectLayout>();
-    const float half = own ? own->size.x * 0.5f : 100.0f;
-    layout->position = knob_home_ + Vec2(steer() * half, 0);
+    knob_.place(knob.get(), object(), steer());
 }
 
 }  // namespace rm::platform

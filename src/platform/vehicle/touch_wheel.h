@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/scene/refs.h"
+#include "platform/vehicle/sliding_knob.h"
 
 namespace rm {
 template <class T>
@@ -29,8 +30,7 @@ public:
 private:
     bool grabbed_ = false;
     Vec2 press_px_{0, 0};
-    Vec2 knob_home_{0, 0};
-    bool knob_home_known_ = false;
+    SlidingKnob knob_;
 };
 
 }  // namespace rm::platform

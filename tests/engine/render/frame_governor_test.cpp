@@ -113,5 +113,24 @@ TEST(FrameGovernor, FollowsTheQualityLevelsRangeAndStartsANewLevelAtItsTop) {
     EXPECT_FLOAT_EQ(g.floor(), 0.5f);
 }
 
+TEST(FrameGovernor, ShadowMapsFollowTheScreensSizeNeverPastTheLevels) {
+    struct Case {
+        int level_px, w, h, px;
+    };
+    const Case cases[] = {
+        {4096, 1280, 720, 4096},  // a desktop's window keeps every level's own size
+        {4096, 960, 540, 4096},
+        {1024, 720, 405, 1024},
+        {4096, 915, 412, 2048},   // a phone held sideways, at one pixel per CSS pixel
+        {2048, 686, 309, 2048},
+        {2048, 366, 165, 1024},
+        {4096, 100, 60, 512},
+        {1024, 100, 60, 512},
+        {256, 100, 60, 256},
+        {0, 915, 412, 0},         // no shadows
+    };
+    for (const Case& c : cases) EXPECT_EQ(shadow_map_for_screen(c.level_px, c.w, c.h), c.px) << c.level_px << " " << c.w;
+}
+
 }  // namespace
 }  // namespace rm

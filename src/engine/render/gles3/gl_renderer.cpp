@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/frame_governor.h"
 #include "engine/render/gles3/gl_shaders.h"
 #include "engine/render/material.h"
 #include "engine/render/particles.h"
@@ -280,7 +281,7 @@ void GlRenderer::draw(World& world) {
 
     if (view_.has_camera) {
         ensure_targets(tw, th, q.msaa_samples);
-        ensure_shadow_map(view_.sun_shadows ? q.shadow_map_px : 0);
+        ensure_shadow_map(view_.sun_shadows ? shadow_map_for_screen(q.shadow_map_px, tw, th) : 0);
         stats_.target_w = sw;
         stats_.target_h = sh;
         stats_.msaa = target_samples_;

@@ -1,0 +1,47 @@
+// The game's service worker: keeps every file of this build, so that after the first visit the
+// game starts with the network off and can be added to a phone's home screen; and shows the
+// return reminder's notification (the page shows it through the worker's registration, which
+// phones' browsers require) and brings the game back when it is tapped.
+// The build writes the version and the list of files (web/list_files.cmake): a new build is a new
+// worker, which fetches the new files and then drops the old ones.
+'use strict';
+
+const VERSION = '@VERSION@';
+const FILES = [@FILES@];
+const CACHE = 'roadmere-' + VERSION;
+
+self.addEventListener('install', function (event) {
+  event.waitUntil(caches.open(CACHE).then(function (cache) {
+    // The network's copy, not the browser's: this build's files as they are now.
+    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'reload' }); }));
+  }).then(function () { return self.skipWaiting(); }));
+});
+
+self.addEventListener('activate', function (event) {
+  event.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (n) { return n.startsWith('roadmere-') && n !== CACHE; })
+                            .map(function (n) { return caches.delete(n); }));
+  }).then(function () { return self.clients.claim(); }));
+});
+
+// This build's files from the cache, the page itself for a visit of the site's address; the
+// rest (and whatever the cache lacks) from the network.
+self.addEventListener('fetch', function (event) {
+  const request = event.request;
+  if (request.method !== 'GET') return;
+  const url = new URL(request.url);
+  if (url.origin !== self.location.origin) return;
+  const wanted = request.mode === 'navigate' ? new Request('index.html') : request;
+  event.respondWith(caches.open(CACHE).then(function (cache) {
+    return cache.match(wanted).then(function (hit) { return hit || fetch(request); });
+  }));
+});
+
+// A tap on the reminder brings the game back, or opens it.
+self.addEventListener('notificationclick', function (event) {
+  event.notification.close();
+  event.waitUntil(self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (all) {
+    for (const c of all) if ('focus' in c) return c.focus();
+    return self.clients.openWindow('./');
+  }));
+});

@@ -39,7 +39,7 @@ const web = await openBrowser();
 try {
   // Download size.
   console.log('download (what the page fetches before the game starts)');
-  console.log('  file                raw       gzip-6     brotli-11');
+  console.log('  file                      raw       gzip-6     brotli-11');
   const total = { raw: 0, gzip: 0, brotli: 0 };
   for (const name of ['index.html', 'page.css', 'page.js', 'manifest.webmanifest', 'icon.svg', 'sw.js', 'files.json', 'roadmere.js', 'roadmere.wasm', 'roadmere.data']) {
     const bytes = readFileSync(join(web.site, name));
@@ -48,9 +48,9 @@ try {
     total.raw += bytes.length;
     total.gzip += gz;
     total.brotli += br;
-    console.log(`  ${name.padEnd(14)} ${kb(bytes.length)} ${kb(gz)} ${kb(br)}`);
+    console.log(`  ${name.padEnd(20)} ${kb(bytes.length)} ${kb(gz)} ${kb(br)}`);
   }
-  console.log(`  ${'total'.padEnd(14)} ${kb(total.raw)} ${kb(total.gzip)} ${kb(total.brotli)}`);
+  console.log(`  ${'total'.padEnd(20)} ${kb(total.raw)} ${kb(total.gzip)} ${kb(total.brotli)}`);
 
   // Time to the first hub frame, first visit each time.
   const times = [];

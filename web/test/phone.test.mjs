@@ -142,6 +142,26 @@ describe('the page on a phone', () => {
     }
   });
 
+  it('keeps the interface clear of a notch: the browser\'s safe areas', async () => {
+    const { context, page } = await drive();
+    try {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { left: 44, leftMax: 44, right: 30, rightMax: 30 } });
+      await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+      await nextFrames(page, 3);
+      const box = await page.locator('#canvas').boundingBox();
+      assert.deepEqual([box.x, box.width], [0, kPhone.width], 'the 3D view still fills the screen');
+      const left = await page.evaluate(() => Module.roadmere.rect('Canvas/Hud/SteerLeft'));
+      const gas = await page.evaluate(() => Module.roadmere.rect('Canvas/Hud/Throttle'));
+      assert.ok(left.x >= 44 && left.x < 44 + 20, `the steering keeps right of the notch: ${left.x}`);
+      assert.ok(gas.x + gas.width <= kPhone.width - 30 + 0.5, `GAS keeps left of the right edge's inset: ${gas.x + gas.width}`);
+      const button = await page.locator('#fullscreen').boundingBox();
+      assert.ok(button.x >= 44, 'so does the full screen button');
+    } finally {
+      await context.close();
+    }
+  });
+
   it('draws at the pixel ratio the quality level allows, not the screen\'s full one', async () => {
     const { context, page } = await drive();
     try {

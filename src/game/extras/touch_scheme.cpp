@@ -101,8 +101,7 @@ void TiltSensitivityOption::relabel() {
     const SettingsStore& store = world().store();
     const int pct = static_cast<int>(std::lround(tilt_sensitivity(store) * 100));
     const float lang = language(store);
-    if (language_of(lang) == Language::turkish) l->set_text("Eğim: %" + std::to_string(pct));
-    else l->set_text(std::string(text_in(lang, "Neigung: ", "Tilt: ", "")) + std::to_string(pct) + "%");
+    l->set_text(std::string(text_in(lang, "Neigung: ", "Tilt: ", "Eğim: ")) + std::to_string(pct) + "%");
 }
 
 void TouchScheme::describe(TypeBuilder<TouchScheme>& t) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -436,7 +437,11 @@ struct Windowed {
             governed_build = w.active_scene().build_index;  // a scene load is no steady cost
             governor.restart();
         } else {
+            const float before = governor.scale();
             governor.add_frame(cost);
+            if (governor.scale() != before)
+                w.log().debug("RENDER: the governor draws the 3D scene at " +
+                              std::to_string(static_cast<int>(std::lround(governor.scale() * 100))) + "% of the window");
         }
     }
 };

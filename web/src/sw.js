@@ -17,15 +17,18 @@ self.addEventListener('install', function (event) {
   }).then(function () { return self.skipWaiting(); }));
 });
 
+// The build before this one stays too (caches keep the order they were made in): a page that
+// started on it while this worker was installing still finds its own versions of the game's files,
+// which the network no longer has. Older builds go.
 self.addEventListener('activate', function (event) {
   event.waitUntil(caches.keys().then(function (names) {
-    return Promise.all(names.filter(function (n) { return n.startsWith('roadmere-') && n !== CACHE; })
-                            .map(function (n) { return caches.delete(n); }));
+    const ours = names.filter(function (n) { return n.startsWith('roadmere-') && n !== CACHE; });
+    return Promise.all(ours.slice(0, -1).map(function (n) { return caches.delete(n); }));
   }).then(function () { return self.clients.claim(); }));
 });
 
-// This build's files from the cache, the page itself for a visit of the site's address; the
-// rest (and whatever the cache lacks) from the network.
+// This build's files from its cache, the page itself for a visit of the site's address; a file
+// of the build before from its cache; the rest from the network.
 self.addEventListener('fetch', function (event) {
   const request = event.request;
   if (request.method !== 'GET') return;
@@ -33,8 +36,10 @@ self.addEventListener('fetch', function (event) {
   if (url.origin !== self.location.origin) return;
   const wanted = request.mode === 'navigate' ? new Request('index.html') : request;
   event.respondWith(caches.open(CACHE).then(function (cache) {
-    return cache.match(wanted).then(function (hit) { return hit || fetch(request); });
-  }));
+    return cache.match(wanted);
+  }).then(function (hit) {
+    return hit || (url.searchParams.has('v') ? caches.match(request) : undefined);
+  }).then(function (hit) { return hit || fetch(request); }));
 });
 
 // A tap on the reminder brings the game back, or opens it.

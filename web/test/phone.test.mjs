@@ -5,7 +5,7 @@
 // steering from the page's device orientation, and the offline, installable site.
 //   node --test web/test/phone.test.mjs      (after the web build; ctest runs it as web/browser)
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync, appendFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -299,7 +299,7 @@ describe('installable and offline', () => {
     }
   });
 
-  it('replaces the old build\'s files when a new build is served', async () => {
+  it('replaces the old build\'s files when a new build is served, keeping the one before', async () => {
     // A copy of the site, served on its own, then built anew with one page file changed.
     const dir = mkdtempSync(join(tmpdir(), 'roadmere-site-'));
     const site = join(dir, 'site');
@@ -310,26 +310,35 @@ describe('installable and offline', () => {
     const context = await web.browser.newContext({ viewport: { width: kPhone.width, height: kPhone.height } });
     try {
       const page = watch(await context.newPage());
-      const caches = () => page.evaluate(async () => {
+      const ours = () => page.evaluate(async () => {
         await navigator.serviceWorker.ready;
         return (await caches.keys()).filter((k) => k.startsWith('roadmere-'));
       });
+      const version = () => 'roadmere-' + JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).version;
+      // A new build of the site, the worker told to look for it, and the page reloaded once the
+      // new worker has taken over.
+      const build = async (mark) => {
+        for (const d of [site, pageDir]) appendFileSync(join(d, 'page.css'), `\n/* ${mark} */\n`);
+        execFileSync('cmake', ['-DSITE=' + site, '-DPAGE=' + pageDir, '-DSW=' + join(repo, 'web', 'src', 'sw.js'),
+                               '-DICON=' + join(repo, 'packaging', 'roadmere.svg'), '-P', join(repo, 'web', 'list_files.cmake')]);
+        await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+        await page.waitForFunction(async (v) => {
+          const reg = await navigator.serviceWorker.getRegistration();
+          return reg && reg.active && !reg.installing && !reg.waiting && (await caches.keys()).includes(v);
+        }, version(), { timeout: 20000, polling: 200 });
+        await page.reload();
+        await waitForScene(page, 'Scene selection');
+        return page.evaluate(async () => (await fetch('page.css')).text());
+      };
       await page.goto(url);
       await waitForScene(page, 'Scene selection');
-      const old = await caches();
-      assert.equal(old.length, 1);
-      for (const d of [site, pageDir]) appendFileSync(join(d, 'page.css'), '\n/* a new build */\n');
-      execFileSync('cmake', ['-DSITE=' + site, '-DPAGE=' + pageDir, '-DSW=' + join(repo, 'web', 'src', 'sw.js'),
-                             '-DICON=' + join(repo, 'packaging', 'roadmere.svg'), '-P', join(repo, 'web', 'list_files.cmake')]);
-      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
-      await page.waitForFunction(async (was) => {
-        const keys = (await caches.keys()).filter((k) => k.startsWith('roadmere-'));
-        return keys.length === 1 && keys[0] !== was;
-      }, old[0], { timeout: 20000, polling: 200 });
-      await page.reload();
-      await waitForScene(page, 'Scene selection');
-      const css = await page.evaluate(async () => (await fetch('page.css')).text());
-      assert.match(css, /a new build/, 'the page gets the new build\'s files');
+      const first = await ours();
+      assert.deepEqual(first, [version()]);
+      assert.match(await build('the second build'), /the second build/, 'the page gets the new build\'s files');
+      const second = version();
+      assert.deepEqual(await ours(), [first[0], second], 'the build before stays for a page that started on it');
+      assert.match(await build('the third build'), /the third build/);
+      assert.deepEqual(await ours(), [second, version()], 'older builds go');
     } finally {
       await context.close();
       server.close();

@@ -62,7 +62,8 @@
     if (upright() && turn.hidden && game) game.pauseDrive();
     turn.hidden = !upright();
     placeFullscreenButton(w, h);
-    if (game) tellSafeArea();
+    // Once the game's own resize handling has sized the canvas for this layout.
+    if (game) setTimeout(tellSafeArea, 0);
     return { w: w, h: h };
   }
 

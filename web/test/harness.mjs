@@ -184,6 +184,8 @@ export async function loadingGone(page) {
 
 // Fingers on the touch screen through the DevTools protocol, as a phone's browser reports them:
 // each finger keeps its own id from touching down to lifting, so that two can hold two controls.
+// (Chromium takes a touchStart's points as every finger down, and a touchEnd's as the fingers
+// that lift.)
 export class Fingers {
   constructor(page, cdp) {
     this.page = page;
@@ -191,14 +193,12 @@ export class Fingers {
     this.down = new Map();  // id -> { x, y }
   }
   static async on(page) { return new Fingers(page, await page.context().newCDPSession(page)); }
-  async send(type) {
-    const touchPoints = [...this.down].map(([id, p]) => ({ x: p.x, y: p.y, id, radiusX: 6, radiusY: 6, force: 1 }));
-    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
-  }
+  static point(id, p) { return { x: p.x, y: p.y, id, radiusX: 6, radiusY: 6, force: 1 }; }
   // Finger ID touches down at X, Y (CSS pixels), the others staying where they are.
   async press(id, x, y) {
     this.down.set(id, { x, y });
-    await this.send('touchStart');
+    const touchPoints = [...this.down].map(([i, p]) => Fingers.point(i, p));
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints });
   }
   // Finger ID touches down on the middle of the shown widget at PATH.
   async pressOn(id, path) {
@@ -206,17 +206,15 @@ export class Fingers {
     if (!r) throw new Error(`nothing shown at '${path}' to touch`);
     await this.press(id, r.x + r.width / 2, r.y + r.height / 2);
   }
-  async move(id, x, y) {
-    this.down.set(id, { x, y });
-    await this.send('touchMove');
-  }
   // Finger ID lifts; the others stay down.
   async lift(id) {
+    const p = this.down.get(id);
+    if (!p) return;
     this.down.delete(id);
-    await this.send(this.down.size ? 'touchMove' : 'touchEnd');
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [Fingers.point(id, p)] });
   }
   async liftAll() {
     this.down.clear();
-    await this.send('touchEnd');
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "engine/core/memory_use.h"
 #include "engine/input/input.h"
 #include "engine/render/environment.h"
+#include "engine/render/frame_governor.h"
 #include "engine/render/quality.h"
 #include "engine/scenario/scenario.h"
 #include "engine/scene/content.h"
@@ -37,6 +39,7 @@
 #include "engine/audio/openal/al_audio.h"
 #include "engine/audio/sdl/sdl_audio.h"
 #include "engine/input/sdl/sdl_input.h"
+#include "engine/input/sdl/sdl_tilt.h"
 #include "engine/render/gles3/gl_renderer.h"
 #include "engine/render/gles3/gl_window.h"
 #include "engine/ui/ui_system.h"
@@ -382,6 +385,7 @@ struct Windowed {
     rm::AlAudio audio;        // positional sound through OpenAL
     rm::SdlAudio sdl_audio;   // SDL's own mixer, where OpenAL finds no device
     rm::SdlInput input;
+    rm::SdlTilt tilt;
     rm::App* app = nullptr;
     bool quit = false;
     bool background = false;
@@ -391,6 +395,11 @@ struct Windowed {
     std::string screenshot_error;
     bool screenshot_saved = false;
     bool report_startup = false;
+    // Dynamic resolution while playing; off for scenario runs, whose pictures must not vary.
+    rm::FrameGovernor governor;
+    bool govern = false;
+    int governed_build = -1;
+    Clock::time_point frame_began{}, last_drawn{};
 
     explicit Windowed(rm::Log& log) : renderer(log), audio(log), sdl_audio(log) {}
 
@@ -424,6 +433,7 @@ struct Windowed {
     }
 
     void pump(rm::World& w) {
+        frame_began = Clock::now();
         const rm::WindowHappenings h = input.pump(w.input(), window.sdl());
         quit = quit || h.quit;
         if (h.toggle_fullscreen) window.toggle_fullscreen();
@@ -440,6 +450,7 @@ struct Windowed {
         }
 #endif
         input.read_gamepad(w.input());
+        tilt.read(w.input(), window.sdl());
         input.want_text(w.ui().focused_field() != nullptr);
     }
 
@@ -448,16 +459,44 @@ struct Windowed {
         sdl_audio.sync(w);
         if (minimised) return;
         renderer.set_screen(window.drawable_px());
+        if (govern) renderer.set_view_scale(governor.scale());
         renderer.draw(w);
         if (!screenshot.empty()) {
             screenshot_saved = window.save_png(screenshot, screenshot_error);
             screenshot.clear();
         }
+        const auto presenting = Clock::now();
         window.present();
+        if (govern) govern_frame(w, presenting);
         if (++frames_drawn == 1 && report_startup) {
             std::printf("roadmere: first frame of '%s' drawn %.0f ms after start\n", w.active_scene().name.c_str(),
                         ms_since_start());
             std::fflush(stdout);
+        }
+    }
+
+    // Tells the governor what this frame cost: on a desktop the CPU's time without the wait for
+    // the display; in a browser, which draws in a process of its own, the time between frames.
+    void govern_frame(rm::World& w, Clock::time_point presenting) {
+        governor.follow(w.quality().current(), w.quality().level());
+        const auto now = Clock::now();
+        auto ms = [](auto d) { return std::chrono::duration<float, std::milli>(d).count(); };
+#ifdef __EMSCRIPTEN__
+        (void)presenting;
+        const float cost = ms(now - last_drawn);
+#else
+        const float cost = ms(presenting - frame_began) + (window.paced() ? 0.0f : ms(now - presenting));
+#endif
+        last_drawn = now;
+        if (w.active_scene().build_index != governed_build) {
+            governed_build = w.active_scene().build_index;  // a scene load is no steady cost
+            governor.restart();
+        } else {
+            const float before = governor.scale();
+            governor.add_frame(cost);
+            if (governor.scale() != before)
+                w.log().debug("RENDER: the governor draws the 3D scene at " +
+                              std::to_string(static_cast<int>(std::lround(governor.scale() * 100))) + "% of the window");
         }
     }
 };
@@ -668,6 +707,8 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
     win.attach(app);
     win.report_startup = opt.report_startup;
 #ifdef __EMSCRIPTEN__
+    win.govern = true;
+    win.governor.set_target_ms(1000.0f / 30.0f);  // a phone's browser: 30 smooth frames a second
     return rm::platform::web::run(app, error);  // the page runs the frames from here on
 #endif
     if (!app.start(error)) {
@@ -686,6 +727,8 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
     SDL_DisplayMode mode{};
     const int hz = SDL_GetWindowDisplayMode(win.window.sdl(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     const auto frame_time = std::chrono::microseconds(1000000 / std::clamp(hz, 30, 240));
+    win.govern = true;
+    win.governor.set_target_ms(1000.0f / static_cast<float>(std::clamp(hz, 30, 240)));
     auto next = last + frame_time;
     const long long shot_at = opt.screenshot.empty() ? -1 : opt.screenshot_frame;
     for (long long f = 0; !win.quit && !g_stop; ++f) {

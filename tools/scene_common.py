@@ -148,25 +148,28 @@ def minimap(scene):
 
 
 def touch_controls():
-    def hold(name, control, anchor, pos, size, text):
+    """The pedals under the right thumb, the steering under the left, anchored to the screen's
+    corners. On a phone held sideways a reference pixel is about 0.43 CSS pixels: the smallest
+    of these is about 55 CSS pixels (a finger's 9 mm is 48), the steering and GAS near 100."""
+    def hold(name, control, anchor, pos, size, text, text_size=44):
         return ui(name, anchor, pos, size, [image([0.05, 0.07, 0.1, 0.45]), {"type": "HoldButton", "control": control}],
-                  [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label(text, 40)])])
+                  [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label(text, text_size)])])
     return [
-        hold("SteerLeft", "left", "bottom-left", (40, -40), (170, 170), "<"),
-        hold("SteerRight", "right", "bottom-left", (240, -40), (170, 170), ">"),
-        hold("Throttle", "throttle", "bottom-right", (-40, -40), (170, 230), "GAS"),
-        hold("Brake", "brake", "bottom-right", (-240, -40), (170, 170), "BRAKE"),
-        hold("Handbrake", "handbrake", "bottom-right", (-440, -40), (170, 120), "DRIFT"),
+        hold("SteerLeft", "left", "bottom-left", (30, -30), (230, 230), "<", 64),
+        hold("SteerRight", "right", "bottom-left", (280, -30), (230, 230), ">", 64),
+        hold("Throttle", "throttle", "bottom-right", (-30, -30), (230, 310), "GAS"),
+        hold("Brake", "brake", "bottom-right", (-280, -30), (220, 220), "BRAKE", 40),
+        hold("Handbrake", "handbrake", "bottom-right", (-280, -270), (220, 130), "DRIFT", 40),
     ]
 
 
 def hud(scene, extra):
     kids = [
         minimap(scene),
-        button("PauseButton", "top-right", (-30, 30), (110, 110), DARK, "II",
+        button("PauseButton", "top-right", (-30, 30), (125, 125), DARK, "II",
                [action("Canvas/Hud/PauseButton", "ObjectSwitch", "show"), action("GameClock", "durdur", "biDurLa")],
                extra=[{"type": "ObjectSwitch", "target": "Canvas/PausePanel"}]),
-        button("RefreshButton", "top-right", (-30, 160), (240, 90), DARK, "Reset car",
+        button("RefreshButton", "top-right", (-30, 175), (240, 115), DARK, "Reset car",
                [action("Canvas/Hud/RefreshButton", "refresh", "refreshle")], text_size=36,
                extra=[{"type": "refresh", "araba": SPAWN, "spawnl": SPAWN}]),
         # The timed scene's displays; Damage hides them everywhere else.
@@ -184,7 +187,7 @@ def hud(scene, extra):
            [label("Press E to start the engine", 40, "#ffd24a")] +
            ([{"type": "HintLabel", "hint": "engine"}] if has_type("HintLabel") else []),
            shown=False),
-        button("StartEngine", "bottom-right", (-40, -300), (240, 100), GREEN, "START",
+        button("StartEngine", "bottom-right", (-30, -370), (240, 120), GREEN, "START",
                [action("Canvas/Hud", "EngineStart", "StartEngine")], shown=False),
     ] + touch_controls() + hud_extras()
     for n in (10, 15, 20, 25):
@@ -200,8 +203,11 @@ def hud(scene, extra):
     if has_type("SpeedUnitDisplay"):
         comps.append({"type": "SpeedUnitDisplay"})
     if has_type("TouchScheme"):
-        comps.append({"type": "TouchScheme", "leftButton": "Canvas/Hud/SteerLeft", "rightButton": "Canvas/Hud/SteerRight",
-                      "wheel": "Canvas/Hud/SteerWheel"})
+        scheme = {"type": "TouchScheme", "leftButton": "Canvas/Hud/SteerLeft", "rightButton": "Canvas/Hud/SteerRight",
+                  "wheel": "Canvas/Hud/SteerWheel"}
+        if has_type("TiltWheel"):
+            scheme["tilt"] = "Canvas/Hud/SteerTilt"
+        comps.append(scheme)
     if has_type("DrivingAidsLink"):
         comps.append({"type": "DrivingAidsLink"})
     if has_type("CarRescue"):
@@ -214,15 +220,23 @@ def hud_extras():
     """Controls of the drive's comforts, each there once the game has its component."""
     kids = []
     if has_type("CameraViews"):
-        kids.append(button("ViewButton", "top-right", (-30, 270), (240, 90), DARK, "View",
+        kids.append(button("ViewButton", "top-right", (-30, 310), (240, 115), DARK, "View",
                            [action("MainCamera", "CameraViews", "NextView")], text_size=36))
     if has_type("TouchWheel") and has_type("TouchScheme"):
         # The steering wheel that takes the place of the left and right buttons when chosen.
-        kids.append(ui("SteerWheel", "bottom-left", (40, -40), (370, 200),
+        kids.append(ui("SteerWheel", "bottom-left", (30, -30), (480, 230),
                        [image([0.05, 0.07, 0.1, 0.45]), {"type": "TouchWheel", "knob": "Canvas/Hud/SteerWheel/Knob"}],
-                       [ui("Knob", "center", (0, 0), (90, 150), [image("#d9dce3", blocks=False)])], shown=False))
+                       [ui("Knob", "center", (0, 0), (100, 180), [image("#d9dce3", blocks=False)])], shown=False))
+    if has_type("TiltWheel") and has_type("TouchScheme"):
+        # Tilt steering shows how far the phone is turned where the steering buttons would be;
+        # it takes no touches, so a thumb resting there does nothing.
+        kids.append(ui("SteerTilt", "bottom-left", (30, -60), (480, 70),
+                       [image([0.05, 0.07, 0.1, 0.45], blocks=False), {"type": "TiltWheel", "knob": "Canvas/Hud/SteerTilt/Knob"}],
+                       [ui("Knob", "center", (0, 0), (40, 70), [image("#ffd24a", blocks=False)]),
+                        ui("Caption", "top", (0, -50), (480, 44), [label("Tilt to steer", 32, "#d9dce3")])],
+                       shown=False))
     if has_type("CarRescue"):
-        kids.append(button("RescuePrompt", "center", (0, 160), (760, 100), GREEN, "R: back on your wheels",
+        kids.append(button("RescuePrompt", "center", (0, 160), (760, 115), GREEN, "R: back on your wheels",
                            [action("Canvas/Hud", "CarRescue", "Rescue")], text_size=40, shown=False))
     return kids
 
@@ -244,13 +258,13 @@ def panel(name, title_path_text, buttons, comps=None, extra_kids=None):
 def pause_panel():
     p = "Canvas/PausePanel"
     return panel("PausePanel", "Paused", [
-        button("Resume", "center", (0, -90), (520, 110), GREEN, "Resume",
+        button("Resume", "center", (0, -90), (520, 115), GREEN, "Resume",
                [action(p, "Pause", "devamEt"), action("GameClock", "durdur", "biMaDurLa")]),
-        button("Restart", "center", (0, 40), (520, 110), BLUE, "Restart", [action(p, "Pause", "tekrarla")]),
-        button("MainMenu", "center", (0, 170), (520, 110), GREY, "Main Menu", [resume_clock(), action(p, "Pause", "AnaMenu")]),
+        button("Restart", "center", (0, 40), (520, 115), BLUE, "Restart", [action(p, "Pause", "tekrarla")]),
+        button("MainMenu", "center", (0, 170), (520, 115), GREY, "Main Menu", [resume_clock(), action(p, "Pause", "AnaMenu")]),
         ui("SoundCaption", "center", (0, 290), (520, 60), [label("Sound", 40)]),
-        button("SoundOn", "center", (-140, 370), (250, 90), GREY, "ON", [action(p, "Pause", "bgSesAc")], 38),
-        button("SoundOff", "center", (140, 370), (250, 90), GREY, "OFF", [action(p, "Pause", "bgSesKapat")], 38),
+        button("SoundOn", "center", (-140, 385), (250, 115), GREY, "ON", [action(p, "Pause", "bgSesAc")], 38),
+        button("SoundOff", "center", (140, 385), (250, 115), GREY, "OFF", [action(p, "Pause", "bgSesKapat")], 38),
     ], comps=[{"type": "Pause", "pauseKapat": p, "kontrolsess": p + "/SoundCaption", "tekrarr": p + "/Restart/Text",
                "menugit": p + "/MainMenu/Text", "resume": p + "/Resume/Text"}])
 
@@ -258,10 +272,10 @@ def pause_panel():
 def wreck_panel():
     p = "Canvas/WreckPanel"
     return panel("WreckPanel", "Wasted", [
-        button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(p, "credits", "tekrar")]),
+        button("Restart", "center", (0, 60), (520, 115), BLUE, "Restart", [action(p, "credits", "tekrar")]),
         # The wrecked car's damage freezes the clock again in every frame until the scene goes,
         # so the main-menu button stands the damage sensor down before it lets the clock run.
-        button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu",
+        button("MainMenu", "center", (0, 190), (520, 115), GREY, "Main Menu",
                [action(p + "/MainMenu", "ObjectSwitch", "hide"), resume_clock(), action(p, "credits", "backButton")],
                extra=[{"type": "ObjectSwitch", "target": RIG + "/DamageSensor"}]),
     ], comps=[{"type": "credits", "harcandin": p + "/Title", "tekrarr": p + "/Restart/Text",

@@ -1,9 +1,41 @@
-# Writes SITE/files.json: the size in bytes of each file the page downloads before the game
-# starts, which the page's loading bar adds up.
+# Writes what the page and its service worker need to know of this build, from the site SITE and
+# the page's sources PAGE and the worker's template SW:
+#   SITE/files.json  each file the page downloads before the game starts, with its size (which the
+#                    loading bar adds up) and the start of its content's hash (which the page puts
+#                    in the file's address, so a browser may keep it for good), and the version;
+#   SITE/sw.js       the service worker, with the version and every file of the build.
+# The version is a hash of all the files: any change makes a new worker, which replaces the old.
+set(game roadmere.js roadmere.wasm roadmere.data)
 set(entries)
-foreach(name roadmere.js roadmere.wasm roadmere.data)
+set(all_hashes)
+set(cached "\"./\"")
+foreach(name ${game})
   file(SIZE ${SITE}/${name} size)
-  list(APPEND entries "\"${name}\": ${size}")
+  file(SHA256 ${SITE}/${name} hash)
+  string(SUBSTRING ${hash} 0 16 short)
+  list(APPEND entries "\"${name}\": { \"size\": ${size}, \"hash\": \"${short}\" }")
+  string(APPEND all_hashes ${hash})
+  string(APPEND cached ", \"${name}?v=${short}\"")
 endforeach()
+file(GLOB page RELATIVE ${PAGE} ${PAGE}/*)
+list(SORT page)
+foreach(name ${page} icon.svg)
+  if(name STREQUAL "icon.svg")
+    file(SHA256 ${ICON} hash)
+  else()
+    file(SHA256 ${PAGE}/${name} hash)
+  endif()
+  string(APPEND all_hashes ${hash})
+  string(APPEND cached ", \"${name}\"")
+endforeach()
+file(SHA256 ${SW} hash)
+string(APPEND all_hashes ${hash})
+string(SHA256 version "${all_hashes}")
+string(SUBSTRING ${version} 0 16 version)
+string(APPEND cached ", \"files.json\"")
 list(JOIN entries ", " body)
-file(WRITE ${SITE}/files.json "{ ${body} }\n")
+file(WRITE ${SITE}/files.json "{ \"version\": \"${version}\", \"files\": { ${body} } }\n")
+file(READ ${SW} worker)
+string(REPLACE "@VERSION@" "${version}" worker "${worker}")
+string(REPLACE "@FILES@" "${cached}" worker "${worker}")
+file(WRITE ${SITE}/sw.js "${worker}")

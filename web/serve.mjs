@@ -1,7 +1,10 @@
 // Serves the web build on 127.0.0.1 for a browser to open.
 //   node web/serve.mjs [SITE_DIR] [--port N]     (default: build/web/site, port 8080; 0 picks one)
-// Files go out gzip-compressed when the browser takes that, and are never cached, so a reload
-// after a build gets the new game. Prints "serving http://127.0.0.1:PORT/" once it listens.
+// Files go out gzip-compressed when the browser takes that. What the page asks for by a versioned
+// address (roadmere.wasm?v=HASH) never changes and may be kept for good; everything else is
+// checked on each visit by its ETag and comes back as "304 Not Modified" when it has not changed,
+// so a revisit downloads nothing that is the same, and a reload after a build gets the new game.
+// Prints "serving http://127.0.0.1:PORT/" once it listens.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -18,6 +21,8 @@ const kTypes = {
   '.data': 'application/octet-stream',
   '.png': 'image/png',
   '.ico': 'image/x-icon',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Starts serving SITE on PORT (0: any free port); resolves to { server, url }.
@@ -41,10 +46,17 @@ export function serve(site, port = 8080) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
+      const tag = `"${info.size.toString(36)}-${Math.floor(info.mtimeMs).toString(36)}"`;
       const headers = {
         'Content-Type': kTypes[extname(path)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
+        'Cache-Control': url.searchParams.has('v') ? 'public, max-age=31536000, immutable' : 'no-cache',
+        ETag: tag,
+        Vary: 'Accept-Encoding',
       };
+      if ((req.headers['if-none-match'] || '').split(/\s*,\s*/).includes(tag)) {
+        res.writeHead(304, headers).end();
+        return;
+      }
       let body;
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         let z = zipped.get(path);

@@ -60,7 +60,7 @@ function(rm_web_finish)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set(pre_js ${RM_WEB_DIR}/src/pre.js)
   set_target_properties(roadmere PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site} SUFFIX ".js"
-                                            LINK_DEPENDS "${pre_js};${content}")
+                                            LINK_DEPENDS "${pre_js};${RM_WEB_DIR}/src/library_page.js;${content}")
   target_link_options(roadmere PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
@@ -69,6 +69,8 @@ function(rm_web_finish)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${RM_WEB_DIR}/src/library_funcs.json
     "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
     "SHELL:--pre-js ${pre_js}"
+    # The page's own answers to what the game asks of the browser (the pixel ratio it draws at).
+    "SHELL:--js-library ${RM_WEB_DIR}/src/library_page.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${RM_WEB_FONT}@/fonts/DejaVuSans.ttf")
 
@@ -81,8 +83,19 @@ function(rm_web_finish)
                        DEPENDS ${f} VERBATIM)
     list(APPEND copied ${site}/${name})
   endforeach()
+  # The game's icon, for the page, its manifest and the reminder's notification.
+  set(icon ${CMAKE_SOURCE_DIR}/packaging/roadmere.svg)
+  add_custom_command(OUTPUT ${site}/icon.svg COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon} ${site}/icon.svg
+                     DEPENDS ${icon} VERBATIM)
+  list(APPEND copied ${site}/icon.svg)
   add_custom_target(web_page ALL DEPENDS ${copied})
-  add_custom_command(TARGET roadmere POST_BUILD
-                     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -P ${RM_WEB_DIR}/list_files.cmake VERBATIM)
+  # The build's version and file list, for the page and its service worker: again whenever the
+  # game, the page or the worker changes.
+  set(sw ${RM_WEB_DIR}/src/sw.js)
+  add_custom_command(OUTPUT ${site}/files.json ${site}/sw.js
+                     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DPAGE=${RM_WEB_DIR}/page -DSW=${sw} -DICON=${icon}
+                             -P ${RM_WEB_DIR}/list_files.cmake
+                     DEPENDS roadmere ${page} ${sw} ${icon} ${RM_WEB_DIR}/list_files.cmake VERBATIM)
+  add_custom_target(web_version ALL DEPENDS ${site}/files.json ${site}/sw.js)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rm_web_finish)

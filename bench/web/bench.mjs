@@ -3,17 +3,19 @@
 //     sends it) and brotli;
 //   - time from opening the page to the first drawn frame of the hub, on a first visit (empty
 //     cache and IndexedDB), served from 127.0.0.1;
-//   - frames per second at a phone's size (844 x 390 CSS pixels at 2x) in each driving scene,
-//     with the time the game's own frame takes, for the heaviest scene and all of them.
+//   - frames per second on a phone's screen (915 x 412 CSS pixels at a pixel ratio of 2.6) at
+//     quality levels 0, 2 and 5 in driving scenes, with the frame-rate governor at work as in play
+//     (after a few seconds to settle), the canvas's pixels the level draws at and the time the
+//     game's own frame takes.
 // SwiftShader draws on the CPU, so the frame rates say more about the game's CPU cost than about
 // a phone's GPU.
-//   node bench/web/bench.mjs [--runs N] [--seconds S] [--scenes A,B,...]
-// After the web build (./web.sh or cmake --build --preset web); the site is build/web/site unless
-// $ROADMERE_WEB_SITE says otherwise.
+//   node bench/web/bench.mjs [--runs N] [--seconds S] [--settle S] [--levels 0,2,5] [--scenes A,B,...]
+// (--scenes all: every driving scene.) After the web build (./web.sh or cmake --build --preset
+// web); the site is build/web/site unless $ROADMERE_WEB_SITE says otherwise.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
-import { nextFrames, openBrowser, waitForScene } from '../../web/test/harness.mjs';
+import { kPhone, nextFrames, openBrowser, waitForScene } from '../../web/test/harness.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -22,9 +24,13 @@ function option(name, fallback) {
 }
 const runs = Number(option('--runs', 5));
 const seconds = Number(option('--seconds', 5));
+const settle = Number(option('--settle', 6));
+const levels = option('--levels', '0,2,5').split(',').map(Number);
 const kDriving = ['PointGunduz', 'PointGece', 'Polis', 'SerbesGunduz', 'SerbesGece', 'SerbesGunduzKar',
                   'SerbesGunduzYagmur', 'TrafikGunduz', 'TrafikGece', 'TrafikGunduzKar', 'TrafikGunduzYagmur', 'Drif'];
-const scenes = option('--scenes', kDriving.join(',')).split(',');
+// The heaviest driving scenes on this machine: the night town and the night traffic.
+const wanted = option('--scenes', 'SerbesGece,TrafikGece');
+const scenes = wanted === 'all' ? kDriving : wanted.split(',');
 
 const kb = (n) => (n / 1024).toFixed(0).padStart(7) + ' KiB';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -33,18 +39,18 @@ const web = await openBrowser();
 try {
   // Download size.
   console.log('download (what the page fetches before the game starts)');
-  console.log('  file                raw       gzip-6     brotli-11');
+  console.log('  file                      raw       gzip-6     brotli-11');
   const total = { raw: 0, gzip: 0, brotli: 0 };
-  for (const name of ['index.html', 'page.css', 'page.js', 'files.json', 'roadmere.js', 'roadmere.wasm', 'roadmere.data']) {
+  for (const name of ['index.html', 'page.css', 'page.js', 'manifest.webmanifest', 'icon.svg', 'sw.js', 'files.json', 'roadmere.js', 'roadmere.wasm', 'roadmere.data']) {
     const bytes = readFileSync(join(web.site, name));
     const gz = gzipSync(bytes, { level: 6 }).length;
     const br = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
     total.raw += bytes.length;
     total.gzip += gz;
     total.brotli += br;
-    console.log(`  ${name.padEnd(14)} ${kb(bytes.length)} ${kb(gz)} ${kb(br)}`);
+    console.log(`  ${name.padEnd(20)} ${kb(bytes.length)} ${kb(gz)} ${kb(br)}`);
   }
-  console.log(`  ${'total'.padEnd(14)} ${kb(total.raw)} ${kb(total.gzip)} ${kb(total.brotli)}`);
+  console.log(`  ${'total'.padEnd(20)} ${kb(total.raw)} ${kb(total.gzip)} ${kb(total.brotli)}`);
 
   // Time to the first hub frame, first visit each time.
   const times = [];
@@ -58,31 +64,38 @@ try {
   console.log(`\nfirst hub frame after opening the page: median ${median(times).toFixed(0)} ms ` +
               `(${times.map((t) => t.toFixed(0)).join(', ')} ms over ${runs} first visits)`);
 
-  // Frames per second in the driving scenes.
-  console.log(`\nframes per second at 844 x 390 (2x), ${seconds} s a scene after 2 s to settle`);
-  console.log('  scene                 fps   game frame');
+  // Frames per second in the driving scenes, level by level.
+  console.log(`\nframes per second at ${kPhone.width} x ${kPhone.height} CSS px, pixel ratio ${kPhone.deviceScaleFactor}, ` +
+              `${seconds} s a scene after ${settle} s to settle`);
+  console.log('  level  scene                 fps   game frame   canvas');
   const results = [];
   const { context, page } = await web.phone();
   await page.goto(web.url);
   await waitForScene(page, 'Scene selection');
-  for (const name of scenes) {
-    await page.evaluate((n) => Module.roadmere.loadScene(n), name);
-    await waitForScene(page, name, { frames: 10 });
-    await page.waitForTimeout(2000);
-    await nextFrames(page, 1);
-    const a = await page.evaluate(() => ({ f: Module.roadmere.frames, t: performance.now(), w: Module.roadmere.frameWorkMs() }));
-    await page.waitForTimeout(seconds * 1000);
-    const b = await page.evaluate(() => ({ f: Module.roadmere.frames, t: performance.now(), w: Module.roadmere.frameWorkMs() }));
-    const n = b.f - a.f;
-    const r = { name, fps: (1000 * n) / (b.t - a.t), frameMs: (b.w - a.w) / Math.max(1, n) };
-    results.push(r);
-    console.log(`  ${name.padEnd(20)} ${r.fps.toFixed(1).padStart(5)}   ${r.frameMs.toFixed(1).padStart(5)} ms`);
+  for (const level of levels) {
+    for (const name of scenes) {
+      // A scene load applies the stored level, as the options screen's choice does in play.
+      await page.evaluate((l) => Module.roadmere.setInt('Quality', l), level);
+      await page.evaluate((n) => Module.roadmere.loadScene(n), name);
+      await waitForScene(page, name, { frames: 10 });
+      await page.waitForTimeout(settle * 1000);
+      await nextFrames(page, 1);
+      const sample = () => page.evaluate(() => ({ f: Module.roadmere.frames, t: performance.now(), w: Module.roadmere.frameWorkMs(),
+                                                   px: canvas.width + ' x ' + canvas.height }));
+      const a = await sample();
+      await page.waitForTimeout(seconds * 1000);
+      const b = await sample();
+      const n = b.f - a.f;
+      const r = { level, name, fps: (1000 * n) / (b.t - a.t), frameMs: (b.w - a.w) / Math.max(1, n), px: b.px };
+      results.push(r);
+      console.log(`  ${String(level).padStart(5)}  ${name.padEnd(20)} ${r.fps.toFixed(1).padStart(5)}   ${r.frameMs.toFixed(1).padStart(7)} ms   ${r.px}`);
+    }
   }
   await context.close();
-  const heaviest = results.reduce((w, r) => (r.frameMs > w.frameMs ? r : w), results[0]);
-  if (heaviest) {
-    console.log(`\nheaviest driving scene: ${heaviest.name}, ${heaviest.fps.toFixed(1)} fps ` +
-                `(${heaviest.frameMs.toFixed(1)} ms of game frame)`);
+  for (const level of levels) {
+    const at = results.filter((r) => r.level === level);
+    const slowest = at.reduce((w, r) => (r.fps < w.fps ? r : w), at[0]);
+    if (slowest) console.log(`level ${level}: slowest ${slowest.name}, ${slowest.fps.toFixed(1)} fps`);
   }
 } finally {
   await web.close();

@@ -1,15 +1,28 @@
-// The page around the game: fits the game's 16:9 picture into the window (portrait and landscape),
-// downloads the game with a loading bar, then starts it. Everything the game itself needs from
-// the page is in roadmere.js (web/src/pre.js).
+// The page around the game: lays the game out over the whole screen, downloads it with a loading
+// bar (from the service worker's copy after the first visit), then starts it; full screen with
+// the landscape orientation locked, from the button or the first tap of a drive. Everything the
+// game itself needs from the page is in roadmere.js (web/src/pre.js).
 'use strict';
 
 (function () {
   const kAspect = 16 / 9;  // the game's reference screen is 1920 x 1080
+  // Narrower than this (a tablet, a narrow desktop window), the interface would crowd: the page
+  // then shows the game in the largest box of this shape.
+  const kNarrowest = 16 / 10;
+  // The most screen pixels per CSS pixel each quality level draws at on a phone (Very Low ..
+  // Ultra). A phone's screen has 2.5 to 3.5, four to ten times the pixels of one per CSS pixel, and
+  // each costs drawing time; the levels spend theirs on the 3D picture (its scale, shadows and
+  // antialiasing) instead. A desktop's browser draws at least one pixel per CSS pixel.
+  const kPixelRatio = [0.75, 0.75, 0.75, 1, 1, 1];
   const canvas = document.getElementById('canvas');
   const loading = document.getElementById('loading');
   const fill = document.getElementById('fill');
   const status = document.getElementById('status');
   const turn = document.getElementById('turn');
+  const safe = document.getElementById('safe');
+  const fullButton = document.getElementById('fullscreen');
+  const touchScreen = 'ontouchstart' in window || navigator.maxTouchPoints > 0;
+  let level = 0;  // before the game says, every scene loads at level 0
 
   function setStatus(text) { status.textContent = text; }
   function fail(text) {
@@ -18,21 +31,100 @@
     setStatus(text);
   }
 
-  // The largest 16:9 box that fits, centred; the game keeps its own layout inside it. Runs before
-  // the game's own resize handling (registered later), so the game reads the new size.
+  // The drawing resolution: the screen's pixel ratio, at most what the quality level allows.
+  function pixelRatio() {
+    const device = window.devicePixelRatio || 1;
+    const cap = kPixelRatio[Math.max(0, Math.min(kPixelRatio.length - 1, level))];
+    return Math.min(device, touchScreen ? cap : Math.max(1, (cap * 4) / 3));
+  }
+  window.roadmerePixelRatio = pixelRatio;
+
+  // Upright on a touch screen the game asks to be turned; the canvas still fills the screen
+  // behind the request, so that turning back shows the game as it was.
+  function upright() { return touchScreen && window.innerHeight > window.innerWidth; }
+
+  // The whole window when it is wide enough, else the largest box of the narrowest shape that
+  // fits, centred. Runs before the game's own resize handling (registered later), so the game
+  // reads the new size.
   function layout() {
     const vw = window.innerWidth;
     const vh = window.innerHeight;
-    const wide = vw / vh > kAspect;  // bars left and right, else above and below
-    const w = Math.max(1, wide ? Math.round(vh * kAspect) : vw);
-    const h = Math.max(1, wide ? vh : Math.round(vw / kAspect));
+    let w = vw, h = vh;
+    if (!upright() && vw / vh < kNarrowest) h = Math.round(vw / (touchScreen ? kNarrowest : kAspect));
+    w = Math.max(1, w);
+    h = Math.max(1, h);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
     canvas.style.left = Math.floor((vw - w) / 2) + 'px';
     canvas.style.top = Math.floor((vh - h) / 2) + 'px';
-    turn.hidden = !(vh > vw && 'ontouchstart' in window);
+    const game = window.Module && Module.roadmere;
+    // Turned upright during a drive: the drive waits in its pause panel.
+    if (upright() && turn.hidden && game) game.pauseDrive();
+    turn.hidden = !upright();
+    placeFullscreenButton(w, h);
+    // Once the game's own resize handling has sized the canvas for this layout.
+    if (game) setTimeout(tellSafeArea, 0);
     return { w: w, h: h };
   }
+
+  // The safe areas in the canvas's pixels, so that the interface keeps clear of a notch.
+  function tellSafeArea() {
+    const c = canvas.getBoundingClientRect();
+    const s = safe.getBoundingClientRect();
+    const k = canvas.width / Math.max(1, c.width);
+    Module.roadmere.safeArea(Math.max(0, s.left - c.left) * k, Math.max(0, s.top - c.top) * k,
+                             Math.max(0, c.right - s.right) * k, Math.max(0, c.bottom - s.bottom) * k);
+  }
+
+  // Top left, beside a drive's map (30 + 300 reference pixels in) and clear of the hub's coins,
+  // as the game's interface scales on this screen.
+  function placeFullscreenButton(w, h) {
+    const scale = Math.sqrt((w / 1920) * (h / 1080));
+    const c = canvas.getBoundingClientRect();
+    const s = safe.getBoundingClientRect();
+    fullButton.style.left = Math.round(Math.max(c.left, s.left) + 350 * scale) + 'px';
+    fullButton.style.top = Math.round(Math.max(c.top, s.top) + 30 * scale) + 'px';
+  }
+
+  // Full screen, and the landscape orientation locked where the browser allows it (most phones'
+  // browsers do in full screen only). Both need the player's gesture.
+  function fullscreenElement() { return document.fullscreenElement || document.webkitFullscreenElement; }
+  function goFullscreen() {
+    const root = document.documentElement;
+    const request = root.requestFullscreen || root.webkitRequestFullscreen;
+    let done = Promise.resolve();
+    if (request && !fullscreenElement()) {
+      try {
+        done = Promise.resolve(request.call(root, { navigationUI: 'hide' }));
+      } catch (e) {
+        done = Promise.reject(e);
+      }
+    }
+    return done.then(function () {
+      if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+      return undefined;
+    }).catch(function () {
+      // Not allowed here (a desktop, an installed app that is full screen already): play on.
+    });
+  }
+  const canFullscreen = !!(document.documentElement.requestFullscreen || document.documentElement.webkitRequestFullscreen);
+  function showFullscreenButton() { fullButton.hidden = !canFullscreen || !!fullscreenElement(); }
+  fullButton.addEventListener('click', goFullscreen);
+  document.addEventListener('fullscreenchange', showFullscreenButton);
+  document.addEventListener('webkitfullscreenchange', showFullscreenButton);
+
+  // The first tap of each drive goes full screen too, and asks for the phone's tilt where the
+  // browser wants permission for it (a phone's browser asks only from a tap).
+  let tappedScene = '';
+  function firstTapOfDrive() {
+    const g = Module.roadmere;
+    if (!g || !g.inDrive() || tappedScene === g.sceneName) return;
+    tappedScene = g.sceneName;
+    if (touchScreen) goFullscreen();
+    if (window.roadmereAskTilt) window.roadmereAskTilt();
+  }
+  canvas.addEventListener('touchend', firstTapOfDrive);
+
   const size = layout();
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', function () { setTimeout(layout, 100); });
@@ -43,6 +135,13 @@
   window.addEventListener('error', function (e) {
     if (!loading.classList.contains('done')) fail('The game stopped: ' + (e.message || e.error));
   });
+
+  // Installed and offline: the service worker keeps the game's files (web/src/sw.js).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('roadmere: no offline copy: ' + e.message);
+    });
+  }
 
   if (!document.createElement('canvas').getContext('webgl2')) {
     fail('This browser cannot show the game: it has no WebGL 2.');
@@ -114,15 +213,17 @@
       fail('Roadmere is already running in another tab of this site. Play on there, or close it and reload this page.');
       return;
     }
-    let sizes;
+    let files;
     try {
-      const r = await fetch('files.json', { cache: 'no-store' });
-      sizes = await r.json();
+      const r = await fetch('files.json', { cache: 'no-cache' });
+      files = (await r.json()).files;
     } catch (e) {
       fail('Could not load the game (files.json: ' + e.message + ').');
       return;
     }
-    const total = sizes['roadmere.wasm'] + sizes['roadmere.data'] + sizes['roadmere.js'];
+    // Each file's name carries its content's hash, so a browser may keep it for good.
+    const url = function (name) { return name + '?v=' + files[name].hash; };
+    const total = files['roadmere.wasm'].size + files['roadmere.data'].size + files['roadmere.js'].size;
     const got = { wasm: 0, data: 0 };
     function progress() {
       const n = got.wasm + got.data;
@@ -134,8 +235,8 @@
     let wasm, data;
     try {
       [wasm, data] = await Promise.all([
-        download('roadmere.wasm', function (n) { got.wasm = n; progress(); }),
-        download('roadmere.data', function (n) { got.data = n; progress(); }),
+        download(url('roadmere.wasm'), function (n) { got.wasm = n; progress(); }),
+        download(url('roadmere.data'), function (n) { got.data = n; progress(); }),
       ]);
     } catch (e) {
       fail('Could not load the game (' + e.message + '). Reload the page to try again.');
@@ -151,12 +252,22 @@
       getPreloadedPackage: function (name) { return name.endsWith('roadmere.data') ? data : null; },
       print: function (line) { console.log(line); },
       printErr: function (line) { console.warn(line); },
-      onFirstFrame: function () { loading.classList.add('done'); },
+      onGameStarted: function () { tellSafeArea(); },
+      onFirstFrame: function () {
+        loading.classList.add('done');
+        showFullscreenButton();
+      },
       onGameFailed: function (why) { fail('The game could not start: ' + why); },
       onAbort: function (what) { fail('The game stopped: ' + what); },
+      // A new quality level draws at its own pixel ratio: the game's resize handling reads it.
+      onQuality: function (l) {
+        if (l === level) return;
+        level = l;
+        window.dispatchEvent(new Event('resize'));
+      },
     };
     const script = document.createElement('script');
-    script.src = 'roadmere.js';
+    script.src = url('roadmere.js');
     script.onerror = function () { fail('Could not load the game (roadmere.js).'); };
     document.body.appendChild(script);
   }

@@ -124,6 +124,12 @@ Module.roadmereStarted = function (handle) {
     storeDirty: function () { return !!Module._rm_web_store_dirty(handle); },
     pendingReminders: function () { return Module._rm_web_pending_reminders(handle); },
     pageHidden: function (hidden) { Module._rm_web_page_hidden(handle, hidden ? 1 : 0); },
+    pauseDrive: function () { Module._rm_web_pause_drive(handle); },
+    steer: function () { return Module._rm_web_steer(handle); },
+    shownTexts: function () { return UTF8ToString(Module._rm_web_shown_texts(handle)).split('\n').filter(Boolean); },
+    timeScale: function () { return Module._rm_web_time_scale(handle); },
+    inDrive: function () { return !!Module._rm_web_in_drive(handle); },
+    safeArea: function (l, t, r, b) { Module._rm_web_safe_area(handle, l, t, r, b); },
     saved: Module.roadmereSaved,
   });
 
@@ -157,9 +163,70 @@ Module.roadmereStarted = function (handle) {
     else if (heard) ctx.resume();
   });
 
+  keepDrawingStateInThePage(canvas.getContext('webgl2'));
   setUpTyping(g, canvas, handle);
+  setUpTilt(handle);
   if (Module.onGameStarted) Module.onGameStarted(g);
 };
+
+// The interface's painter saves and restores the scissor box and the blend state around its
+// drawing every frame. A browser answers those questions by waiting for everything drawn so far
+// to be finished, which stops the game preparing its next frame while the last is drawn (on a
+// phone most of a frame's time). The page keeps them itself: asked once, then followed as set.
+function keepDrawingStateInThePage(gl) {
+  if (!gl) return;
+  const kScissorBox = 0x0c10;
+  const kBlend = { srcRgb: 0x80c9, dstRgb: 0x80c8, srcAlpha: 0x80cb, dstAlpha: 0x80ca, eqRgb: 0x8009, eqAlpha: 0x883d };
+  const ask = gl.getParameter.bind(gl);
+  const known = new Map();
+  known.set(kScissorBox, Array.from(ask(kScissorBox)));
+  for (const p of Object.values(kBlend)) known.set(p, ask(p));
+  gl.getParameter = function (p) {
+    if (!known.has(p)) return ask(p);
+    const v = known.get(p);
+    return p === kScissorBox ? new Int32Array(v) : v;
+  };
+  function wrap(name, after) {
+    const call = gl[name].bind(gl);
+    gl[name] = function () {
+      call.apply(null, arguments);
+      after.apply(null, arguments);
+    };
+  }
+  wrap('scissor', function (x, y, w, h) { known.set(kScissorBox, [x | 0, y | 0, w | 0, h | 0]); });
+  wrap('blendFunc', function (s, d) {
+    known.set(kBlend.srcRgb, s); known.set(kBlend.srcAlpha, s);
+    known.set(kBlend.dstRgb, d); known.set(kBlend.dstAlpha, d);
+  });
+  wrap('blendFuncSeparate', function (sr, dr, sa, da) {
+    known.set(kBlend.srcRgb, sr); known.set(kBlend.dstRgb, dr);
+    known.set(kBlend.srcAlpha, sa); known.set(kBlend.dstAlpha, da);
+  });
+  wrap('blendEquation', function (m) { known.set(kBlend.eqRgb, m); known.set(kBlend.eqAlpha, m); });
+  wrap('blendEquationSeparate', function (r, a) { known.set(kBlend.eqRgb, r); known.set(kBlend.eqAlpha, a); });
+}
+
+// Tilt steering: the device's orientation, with the screen's own turn, for the game to turn into
+// gravity in the screen's plane (engine/input/tilt.h). A browser without the sensor sends nothing,
+// or an event without angles. Some phones' browsers want the player's permission, asked from a
+// tap (the first of a drive, web/page/page.js).
+function setUpTilt(handle) {
+  function screenAngle() {
+    if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
+    return typeof window.orientation === 'number' ? (window.orientation + 360) % 360 : 0;
+  }
+  window.addEventListener('deviceorientation', function (e) {
+    if (e.beta === null || e.gamma === null || e.beta === undefined) return;
+    Module._rm_web_tilt(handle, 1, e.beta, e.gamma, screenAngle());
+  });
+  let asked = false;
+  window.roadmereAskTilt = function () {
+    const D = window.DeviceOrientationEvent;
+    if (asked || !D || typeof D.requestPermission !== 'function') return;
+    asked = true;
+    D.requestPermission().catch(function () {});
+  };
+}
 
 // Typing: a text field of the game that takes the focus focuses an invisible text box of the
 // page, which is what brings up a phone's keyboard. What the box receives is passed on as typed
@@ -247,16 +314,34 @@ function setUpTyping(g, canvas, handle) {
   };
 })();
 
-// A due reminder: a notification of the browser's where the player has allowed them (and the
-// browser can show one from a page), else a note at the top of the page that stays until closed.
-// The note offers to allow notifications, which a browser asks only after the player's click.
+// A due reminder: a notification of the browser's where the player has allowed them (through
+// the service worker's registration where the page has one: phones' browsers show notifications
+// no other way), else a note at the top of the page that stays until closed. The note offers to
+// allow notifications only where they can be shown; a browser asks only after the player's click.
+function roadmereWorker() {
+  return navigator.serviceWorker && navigator.serviceWorker.controller ? navigator.serviceWorker : null;
+}
+function roadmereOnPhone() {
+  if (navigator.userAgentData && typeof navigator.userAgentData.mobile === 'boolean') return navigator.userAgentData.mobile;
+  return /Android|iPhone|iPad|Mobile/.test(navigator.userAgent);
+}
+Module.roadmereCanNotify = function () {
+  return typeof Notification !== 'undefined' && (!!roadmereWorker() || !roadmereOnPhone());
+};
 Module.roadmereNotify = function (title, message) {
-  if (typeof Notification !== 'undefined' && Notification.permission === 'granted') {
+  if (Module.roadmereCanNotify() && Notification.permission === 'granted') {
+    const worker = roadmereWorker();
+    if (worker) {
+      worker.ready.then(function (reg) {
+        return reg.showNotification(title, { body: message, tag: 'roadmere-reminder', icon: 'icon.svg' });
+      }).catch(function (e) { err('roadmere: the reminder could not be shown: ' + e); });
+      return true;
+    }
     try {
-      new Notification(title, { body: message, tag: 'roadmere-reminder' });
+      new Notification(title, { body: message, tag: 'roadmere-reminder', icon: 'icon.svg' });
       return true;
     } catch (e) {
-      // Phones' browsers show notifications from a service worker only: the note it is.
+      // This browser shows notifications from a service worker only: the note it is.
     }
   }
   const note = document.createElement('div');
@@ -275,11 +360,12 @@ Module.roadmereNotify = function (title, message) {
   function button(label, onClick) {
     const b = document.createElement('button');
     b.textContent = label;
-    b.style.cssText = 'font:inherit;color:#fff;background:#2e7dd7;border:0;border-radius:6px;padding:6px 10px;';
+    b.style.cssText = 'font:inherit;color:#fff;background:#2e7dd7;border:0;border-radius:6px;padding:6px 12px;' +
+      'min-width:48px;min-height:48px;';
     b.addEventListener('click', onClick);
     note.appendChild(b);
   }
-  if (typeof Notification !== 'undefined' && Notification.permission === 'default') {
+  if (Module.roadmereCanNotify() && Notification.permission === 'default') {
     button('Notify me', function () {
       Notification.requestPermission().finally(function () { note.remove(); });
     });

@@ -1,12 +1,13 @@
 // The web build in headless Chromium at a phone's size, played by touch: the hub, the garage and
 // a purchase that outlives a reload, typing into a text field, the store written when the page is
 // hidden, the reminder, the layout in both orientations, and a driving scene. Screenshots go to
-// build/web-test/.
+// build/web-test/. (web/test/phone.test.mjs has the drive by two thumbs and the phone's features.)
 //   node --test web/test/          (after the web build; ctest runs it as web/browser)
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { join } from 'node:path';
 import {
-  kPhoneUpright, loadingGone, nextFrames, openBrowser, pictureStats, saved, scene, screenshot,
+  kPhone, kPhoneUpright, loadingGone, nextFrames, openBrowser, pictureStats, saved, scene, screenshot, shots,
   storeFloat, storeInt, tap, text, waitForScene, watch,
 } from './harness.mjs';
 
@@ -27,10 +28,9 @@ describe('the game on a phone, by touch', () => {
       await waitForScene(page, 'Scene selection');
       await loadingGone(page);
 
-      // The game's 16:9 picture fills the width of a phone held sideways.
+      // The game fills the screen of a phone held sideways, 20:9 as it is.
       const box = await page.locator('#canvas').boundingBox();
-      assert.equal(Math.round(box.height), 390);
-      assert.ok(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas is ${box.width} x ${box.height}`);
+      assert.deepEqual([box.x, box.y, box.width, box.height], [0, 0, kPhone.width, kPhone.height]);
       const hub = await screenshot(page, 'hub');
       assertNotBlank(await pictureStats(page, hub.png), 'the hub');
 
@@ -184,26 +184,26 @@ describe('the game on a phone, by touch', () => {
     }
   });
 
-  it('keeps the picture and its layout when the phone is turned upright', async () => {
+  it('asks to be turned when the phone is held upright, without shrinking the game to a strip', async () => {
     const { context, page } = await web.phone();
     try {
       await page.goto(web.url);
       await waitForScene(page, 'Scene selection');
-      const relative = async () => page.evaluate(() => {
-        const c = document.getElementById('canvas').getBoundingClientRect();
-        const b = Module.roadmere.rect('Canvas/GarageButton');
-        return { aspect: c.width / c.height, x: (b.x - c.left) / c.width, y: (b.y - c.top) / c.height,
-                 w: b.width / c.width, h: b.height / c.height, canvasWidth: c.width };
-      });
-      const sideways = await relative();
+      const turn = () => page.evaluate(() => !document.getElementById('turn').hidden);
+      assert.equal(await turn(), false);
       await page.setViewportSize(kPhoneUpright);
       await nextFrames(page, 3);
-      const upright = await relative();
-      assert.equal(Math.round(upright.canvasWidth), kPhoneUpright.width);
-      for (const k of ['aspect', 'x', 'y', 'w', 'h'])
-        assert.ok(Math.abs(upright[k] - sideways[k]) < 0.01, `${k}: ${sideways[k]} sideways, ${upright[k]} upright`);
-      const shot = await screenshot(page, 'hub-upright');
-      assertNotBlank(await pictureStats(page, shot.png), 'the hub held upright');
+      assert.equal(await turn(), true, 'upright, the page asks to turn the phone');
+      const box = await page.locator('#canvas').boundingBox();
+      assert.deepEqual([box.width, box.height], [kPhoneUpright.width, kPhoneUpright.height], 'the game is no strip');
+      await page.screenshot({ path: join(shots(), 'hub-upright.png') });
+      await page.setViewportSize({ width: kPhone.width, height: kPhone.height });
+      await nextFrames(page, 3);
+      assert.equal(await turn(), false);
+      const hub = await screenshot(page, 'hub-turned-back');
+      assertNotBlank(await pictureStats(page, hub.png), 'the hub turned back sideways');
+      const garage = await page.evaluate(() => Module.roadmere.rect('Canvas/GarageButton'));
+      assert.ok(garage && garage.x > 0 && garage.x + garage.width < kPhone.width, 'the hub is laid out sideways again');
     } finally {
       await context.close();
     }

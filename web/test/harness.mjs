@@ -25,9 +25,10 @@ function playwright() {
   return createRequire(join(modules, 'noop.js'))('playwright-core');
 }
 
-// A phone held sideways (the game is landscape), and the same phone upright.
-export const kPhone = { width: 844, height: 390, deviceScaleFactor: 2 };
-export const kPhoneUpright = { width: 390, height: 844 };
+// A phone held sideways (the game is landscape; a 20:9 screen at a phone's pixel density), and
+// the same phone upright.
+export const kPhone = { width: 915, height: 412, deviceScaleFactor: 2.6 };
+export const kPhoneUpright = { width: 412, height: 915 };
 
 // The site (build/web/site unless $ROADMERE_WEB_SITE says otherwise), served and opened in
 // headless Chromium. Software WebGL 2 (SwiftShader) stands for the phone's GPU; sound needs the
@@ -157,10 +158,16 @@ export async function pictureStats(page, png) {
   }, png.toString('base64'));
 }
 
-// A screenshot of the game's canvas, saved as NAME.png in the test's output folder.
-export async function screenshot(page, name) {
+// The test's output folder for screenshots.
+export function shots() {
   const out = process.env.ROADMERE_WEB_SHOTS || join(repo, 'build', 'web-test');
   mkdirSync(out, { recursive: true });
+  return out;
+}
+
+// A screenshot of the game's canvas, saved as NAME.png in the test's output folder.
+export async function screenshot(page, name) {
+  const out = shots();
   const png = await page.locator('#canvas').screenshot();
   const file = join(out, name + '.png');
   writeFileSync(file, png);
@@ -173,4 +180,41 @@ export async function loadingGone(page) {
     const l = document.getElementById('loading');
     return l.classList.contains('done') && getComputedStyle(l).opacity === '0';
   }, null, { polling: 50, timeout: 10000 });
+}
+
+// Fingers on the touch screen through the DevTools protocol, as a phone's browser reports them:
+// each finger keeps its own id from touching down to lifting, so that two can hold two controls.
+// (Chromium takes a touchStart's points as every finger down, and a touchEnd's as the fingers
+// that lift.)
+export class Fingers {
+  constructor(page, cdp) {
+    this.page = page;
+    this.cdp = cdp;
+    this.down = new Map();  // id -> { x, y }
+  }
+  static async on(page) { return new Fingers(page, await page.context().newCDPSession(page)); }
+  static point(id, p) { return { x: p.x, y: p.y, id, radiusX: 6, radiusY: 6, force: 1 }; }
+  // Finger ID touches down at X, Y (CSS pixels), the others staying where they are.
+  async press(id, x, y) {
+    this.down.set(id, { x, y });
+    const touchPoints = [...this.down].map(([i, p]) => Fingers.point(i, p));
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints });
+  }
+  // Finger ID touches down on the middle of the shown widget at PATH.
+  async pressOn(id, path) {
+    const r = await this.page.evaluate((p) => Module.roadmere.rect(p), path);
+    if (!r) throw new Error(`nothing shown at '${path}' to touch`);
+    await this.press(id, r.x + r.width / 2, r.y + r.height / 2);
+  }
+  // Finger ID lifts; the others stay down.
+  async lift(id) {
+    const p = this.down.get(id);
+    if (!p) return;
+    this.down.delete(id);
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [Fingers.point(id, p)] });
+  }
+  async liftAll() {
+    this.down.clear();
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
 }

@@ -7,6 +7,7 @@
 // "pad_dpad_up", "pad_leftshoulder", "pad_lefttrigger" (a trigger past half way), ... (bindings.h
 // lists them all).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 #include "engine/core/math.h"
 #include "engine/input/bindings.h"
+#include "engine/input/tilt.h"
 
 namespace rm {
 
@@ -95,6 +97,13 @@ public:
     Vec2 screen_px{1280, 720};
     // The machine has a touch screen (the backend says so; headless: none).
     bool touch_device = false;
+    // How far a phone's notch and rounded corners reach in from each edge, in pixels (left, top,
+    // right, bottom): the interface keeps inside.
+    Vec4 safe_insets_px{0, 0, 0, 0};
+    // The device's tilt, as its sensors last said (tilt steering).
+    TiltReading tilt;
+    // Vibrates the device for MS milliseconds where it can; unset where it cannot.
+    std::function<void(int ms)> vibrate;
 
 private:
     struct Hash {

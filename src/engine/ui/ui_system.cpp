@@ -86,9 +86,12 @@ Rect UiSystem::rect_of(const SceneObject& obj) const {
     std::size_t n = 0;
     const SceneObject* o = &obj;
     for (; o && n < std::size(levels); o = o->parent()) levels[n++] = {o->get_component<RectLayout>(), o->get_component<UiScaler>()};
-    const Vec2 screen = world_.input().screen_px;
+    const Input& in = world_.input();
+    const Vec2 screen = in.screen_px;
+    // The interface keeps inside a phone's notch and rounded corners.
+    const Vec4& safe = in.safe_insets_px;
     // Deeper than that (no interface is), the rest is placed the same way first.
-    Rect r = o ? rect_of(*o) : Rect{{0, 0}, screen};
+    Rect r = o ? rect_of(*o) : Rect{{safe.x, safe.y}, screen - Vec2(safe.z, safe.w)};
     float s = o ? scale_of(*o) : 1.0f;
     while (n-- > 0) {
         if (levels[n].scaler) s = levels[n].scaler->scale_for(screen);

@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/type_registry.h"
 #include "engine/store/settings_store.h"
+#include "game/extras/vibration.h"
 
 namespace rm::game {
 
@@ -40,6 +41,7 @@ void AddCoins::on_trigger_enter(const Contact& c) {
     // the car's colliders entering together) is on its way out and gives nothing more.
     if (c.other_tag != "Player" || object().destroy_pending()) return;
     grant();
+    buzz(world(), Buzz::coin);
     world().destroy(object());
     if (CoinSpawnSystem* spawner = world().find_first<CoinSpawnSystem>()) spawner->SpawnACoin();
 }

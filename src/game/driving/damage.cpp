@@ -8,6 +8,7 @@
 #include "engine/scene/type_registry.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/widgets.h"
+#include "game/extras/vibration.h"
 #include "game/menus/credits.h"
 
 namespace rm::game {
@@ -58,6 +59,7 @@ void Damage::on_start() {
 void Damage::on_trigger_enter(const Contact& c) {
     if (c.other_tag != "police") return;
     cani -= kHitDamage;  // single precision: the tenth hit lands just below 0.5
+    buzz(world(), cani <= 0 ? Buzz::wreck : Buzz::police_hit);
     // Enough digits to tell 0.49999997 from 0.5.
     char text[32];
     std::snprintf(text, sizeof text, "Damage: %.9g", static_cast<double>(cani));

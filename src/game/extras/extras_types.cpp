@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/core/scene_object.h"
@@ -19,6 +20,7 @@
 #include "game/extras/driving_aids.h"
 #include "game/extras/run_record.h"
 #include "game/extras/touch_scheme.h"
+#include "game/extras/vibration.h"
 #include "game/extras/speed_units.h"
 #include "platform/vehicle/player_car.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -36,6 +38,8 @@ void register_extras_types(TypeRegistry& types) {
     types.add<DrivingAidsLink>("DrivingAidsLink");
     types.add<TouchSchemeOption>("TouchSchemeOption");
     types.add<TouchScheme>("TouchScheme");
+    types.add<TiltSensitivityOption>("TiltSensitivityOption");
+    types.add<VibrationOption>("VibrationOption");
     types.add<ControlBindingsLink>("ControlBindingsLink");
     types.add<ControlsOption>("ControlsOption");
 }
@@ -248,8 +252,51 @@ void add_controls_commands(ScenarioRunner& runner) {
 
 }  // namespace
 
+// A phone's sensors and vibration, played: "tilt X Y" reports gravity at X, Y in the screen's
+// plane (in g: 0 1 is the phone held upright), "tilt none" a device without the sensor;
+// "vibrator" gives the device a vibrator that writes each buzz to the log ("VIBRATE: 25 ms"),
+// "expect buzzes N" counts them since.
+void add_phone_commands(ScenarioRunner& runner) {
+    auto buzzes = std::make_shared<int>(0);
+    runner.add_command("tilt", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        TiltReading& t = r.world().input().tilt;
+        if (w.size() == 2 && w[1] == "none") {
+            t = {};
+            return true;
+        }
+        float x = 0, y = 0;
+        if (w.size() != 3 || !ScenarioRunner::parse_float(w[1], x) || !ScenarioRunner::parse_float(w[2], y)) {
+            error = "usage: tilt X Y | tilt none";
+            return false;
+        }
+        t.known = true;
+        t.down = {x, y};
+        return true;
+    });
+    runner.add_command("vibrator", [buzzes](ScenarioRunner& r, const ScenarioLine&, std::string&) {
+        World& w = r.world();
+        *buzzes = 0;
+        w.input().vibrate = [buzzes, &log = w.log()](int ms) {
+            ++*buzzes;
+            log.info("VIBRATE: " + std::to_string(ms) + " ms");
+        };
+        return true;
+    });
+    runner.add_command("expect buzzes", [buzzes](ScenarioRunner&, const ScenarioLine& line, std::string& error) {
+        if (line.words.size() != 3) {
+            error = "usage: expect buzzes N";
+            return false;
+        }
+        if (std::to_string(*buzzes) == line.words[2]) return true;
+        error = "the device vibrated " + std::to_string(*buzzes) + " times";
+        return false;
+    });
+}
+
 void add_extras_scenario_commands(ScenarioRunner& runner) {
     add_steer_command(runner);
+    add_phone_commands(runner);
     add_controls_commands(runner);
     add_rescue_commands(runner);
     add_run_commands(runner);

@@ -1,7 +1,9 @@
 #pragma once
 // How a touch screen steers: the int under "TouchSteering", 0 the left and right buttons, 1 the
-// steering wheel that is dragged. The options screen writes 0 on its visit if the key is absent;
-// an absent key reads as the buttons.
+// steering wheel that is dragged, 2 tilting the phone (offered where the device reports its tilt;
+// elsewhere it steers with the buttons). The options screen writes 0 on its visit if the key is
+// absent; an absent key reads as the buttons. The float under "TiltSensitivity" (0.5 .. 2, absent:
+// 1) scales how far a turn of the phone steers.
 #include "engine/core/component.h"
 #include "engine/scene/refs.h"
 #include "engine/ui/widgets.h"
@@ -9,14 +11,20 @@
 namespace rm {
 template <class T>
 class TypeBuilder;
+class SettingsStore;
+class World;
 }
 
 namespace rm::game {
 
 inline constexpr const char* kTouchSteeringKey = "TouchSteering";
+inline constexpr const char* kTiltSensitivityKey = "TiltSensitivity";
+enum class TouchSteering { buttons = 0, wheel = 1, tilt = 2 };
+// The scheme that steers now: the stored one, with tilt only where the device reports its tilt.
+TouchSteering touch_steering(const World& world);
+float tilt_sensitivity(const SettingsStore& store);
 
-// The options screen's switch: one button that flips between the two schemes and names the one
-// in use.
+// The options screen's switch: one button that goes through the schemes and names the one in use.
 class TouchSchemeOption : public Component {
 public:
     Ref<Label> text;
@@ -28,12 +36,26 @@ private:
     void relabel();
 };
 
-// On the HUD: shows the steering buttons or the wheel as the store says, following a change at once.
+// The options screen's tilt sensitivity: one button that steps through 50% .. 200%.
+class TiltSensitivityOption : public Component {
+public:
+    Ref<Label> text;
+    static void describe(TypeBuilder<TiltSensitivityOption>& t);
+    void on_start() override { relabel(); }
+    void Next();
+
+private:
+    void relabel();
+};
+
+// On the HUD: shows the steering buttons, the wheel or the tilt display as the store says,
+// following a change at once.
 class TouchScheme : public Component {
 public:
     ObjectRef leftButton;
     ObjectRef rightButton;
     ObjectRef wheel;
+    ObjectRef tilt;  // optional: a TiltWheel
     static void describe(TypeBuilder<TouchScheme>& t);
     void on_start() override { on_frame(); }
     void on_frame() override;

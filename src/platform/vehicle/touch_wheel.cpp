@@ -41,17 +41,7 @@ void TouchWheel::on_frame() {
                 break;
             }
 
-    // The layouts are looked up once; the knob slides in reference pixels: half the wheel's own
-    // layout width at full lock.
-    if (!knob_home_known_) {
-        SceneObject* k = knob.get();
-        knob_layout_ = Ref<RectLayout>(k ? k->get_component<RectLayout>() : nullptr);
-        const auto* own = object().get_component<RectLayout>();
-        half_width_ = own ? own->size.x * 0.5f : 100.0f;
-        if (knob_layout_) knob_home_ = knob_layout_->position;
-        knob_home_known_ = true;
-    }
-    if (RectLayout* layout = knob_layout_.get()) layout->position = knob_home_ + Vec2(steer() * half_width_, 0);
+    knob_.place(knob.get(), object(), steer());
 }
 
 }  // namespace rm::platform

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/scene/refs.h"
+#include "platform/vehicle/sliding_knob.h"
 
 namespace rm {
 template <class T>
@@ -35,10 +36,7 @@ private:
     bool grabbed_ = false;
     PointerId grip_;
     Vec2 press_px_{0, 0};
-    Vec2 knob_home_{0, 0};
-    bool knob_home_known_ = false;
-    Ref<RectLayout> knob_layout_;
-    float half_width_ = 100.0f;  // half the wheel's layout width, reference pixels
+    SlidingKnob knob_;
 };
 
 }  // namespace rm::platform

@@ -11,6 +11,7 @@
 #include "engine/store/settings_store.h"
 #include "platform/vehicle/car_sounds.h"
 #include "platform/vehicle/hold_button.h"
+#include "platform/vehicle/tilt_wheel.h"
 #include "platform/vehicle/touch_wheel.h"
 
 namespace rm::platform {
@@ -101,6 +102,8 @@ void VehicleController::on_start() {
     for (HoldButton* b : world().find_all<HoldButton>(true)) touch_.push_back(Ref<HoldButton>(b));
     wheels_touch_.clear();
     for (TouchWheel* w : world().find_all<TouchWheel>(true)) wheels_touch_.push_back(Ref<TouchWheel>(w));
+    tilt_.clear();
+    for (TiltWheel* t : world().find_all<TiltWheel>(true)) tilt_.push_back(Ref<TiltWheel>(t));
 }
 
 void VehicleController::start_engine() {
@@ -189,6 +192,9 @@ VehicleController::Pedals VehicleController::read_input() const {
     // A dragged wheel steers like a stick.
     for (const Ref<TouchWheel>& r : wheels_touch_)
         if (const TouchWheel* w = r.get(); w && w->grabbed()) p.steer_axis += w->steer();
+    // So does a tilted phone, while tilt steering is shown.
+    for (const Ref<TiltWheel>& r : tilt_)
+        if (const TiltWheel* t = r.get()) p.steer_axis += t->steer();
     p.throttle = std::clamp(p.throttle, 0.0f, 1.0f);
     p.brake = std::clamp(p.brake, 0.0f, 1.0f);
     p.steer_keys = std::clamp(p.steer_keys, -1.0f, 1.0f);

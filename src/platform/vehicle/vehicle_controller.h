@@ -35,6 +35,7 @@ namespace rm::platform {
 
 class HoldButton;
 class TouchWheel;
+class TiltWheel;
 
 class VehicleController : public DrivenCar {
 public:
@@ -111,6 +112,7 @@ private:
     std::vector<Ref<SoundSource>> skid_sounds_;  // one per wheel, in the order of the wheels
     std::vector<Ref<HoldButton>> touch_;
     std::vector<Ref<TouchWheel>> wheels_touch_;
+    std::vector<Ref<TiltWheel>> tilt_;
 };
 
 }  // namespace rm::platform

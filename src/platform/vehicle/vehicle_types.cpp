@@ -4,6 +4,7 @@
 #include "platform/vehicle/dashboard.h"
 #include "platform/vehicle/follow_camera.h"
 #include "platform/vehicle/hold_button.h"
+#include "platform/vehicle/tilt_wheel.h"
 #include "platform/vehicle/touch_wheel.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -16,6 +17,7 @@ void register_vehicle_types(TypeRegistry& types) {
     types.add<EngineStart>("EngineStart");
     types.add<HoldButton>("HoldButton");
     types.add<TouchWheel>("TouchWheel");
+    types.add<TiltWheel>("TiltWheel");
     types.add<SurfaceGrip>("SurfaceGrip");
 }
 

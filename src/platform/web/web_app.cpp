@@ -12,12 +12,16 @@
 #include <string>
 
 #include "engine/core/app.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/input/tilt.h"
+#include "engine/render/quality.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "platform/notify/notifications_host.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/web/data_watch.h"
 
 namespace rm::platform::web {
@@ -33,6 +37,9 @@ EM_JS(void, page_want_text, (int on), { Module.roadmereWantText(!!on); });
 EM_JS(int, page_notify, (const char* title, const char* message),
       { return Module.roadmereNotify(UTF8ToString(title), UTF8ToString(message)) ? 1 : 0; });
 EM_JS(void, page_remind_at, (double due_ms), { Module.roadmereRemindAt(due_ms); });
+EM_JS(void, page_quality, (int level), { if (Module.onQuality) Module.onQuality(level); });
+EM_JS(void, page_vibrate, (int ms), { if (navigator.vibrate) navigator.vibrate(ms); });
+EM_JS(int, page_can_vibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
 
 // Due reminders go to the browser: a system notification where the player allowed them, else a
 // note in the page that stays until it is closed.
@@ -68,7 +75,21 @@ struct Game {
     int frames = 0;
     bool hidden = false;
     bool text_wanted = false;
+    unsigned quality_changes = ~0u;
+    // What the page reports between frames, for each World the app makes.
+    rm::Vec4 safe_insets{0, 0, 0, 0};
+    rm::TiltReading tilt;
 };
+
+// The pause button of a drive, when the drive is running and its pause panel is not up: pressed
+// for the player who turned away from the game.
+rm::Button* drive_pause_button(World& w) {
+    SceneObject* button = w.find_path("Canvas/Hud/PauseButton");
+    SceneObject* panel = w.find_path("Canvas/PausePanel");
+    if (!button || !button->shown() || !panel || panel->shown() || w.time_scale() == 0) return nullptr;
+    auto* b = button->get_component<rm::Button>();
+    return b && b->interactable ? b : nullptr;
+}
 
 // The typing box's keys reach the engine with the window's own events, after the frame's pump.
 void deliver_typing(Typing& t, Input& input) {
@@ -101,6 +122,11 @@ void step(void* arg) {
     const float dt = g.frames == 0 ? 1.0f / 60.0f : std::clamp(static_cast<float>((now - g.last_ms) / 1000.0), 0.0f, 0.1f);
     g.last_ms = now;
     const bool was_dirty = g.app.store().dirty();
+    if (g.app.world().quality().changes() != g.quality_changes) {
+        // Each level draws at its own pixel ratio (web/page/page.js).
+        g.quality_changes = g.app.world().quality().changes();
+        page_quality(g.app.world().quality().level());
+    }
     g.app.frame(dt);
     ++g.frames;
     g.frame_work_ms += emscripten_get_now() - now;
@@ -131,7 +157,10 @@ int run(App& app, std::string& error) {
         w.before_frame_hook = [pump, g, &w] {
             if (pump) pump();
             deliver_typing(g->typing, w.input());
+            w.input().safe_insets_px = g->safe_insets;
+            w.input().tilt = g->tilt;
         };
+        if (page_can_vibrate()) w.input().vibrate = [](int ms) { page_vibrate(ms); };
     };
     if (!app.start(error)) {
         page_failed(error.c_str());
@@ -155,12 +184,55 @@ EMSCRIPTEN_KEEPALIVE void rm_web_page_hidden(void* handle, int hidden) {
     Game& g = game(handle);
     if ((hidden != 0) == g.hidden) return;
     g.hidden = hidden != 0;
+    // A drive waits in its pause panel, frozen, for the player to come back: the page's frames
+    // stop while it is away, but the car would roll on from where it was.
+    if (g.hidden)
+        if (rm::Button* b = drive_pause_button(g.app.world())) b->click();
     g.app.log().info(g.hidden ? "APP: to the background (page hidden)" : "APP: back in the foreground (page shown)");
     g.app.pause(g.hidden);
     if (g.hidden) arm_reminder(g);
     else page_remind_at(-1.0);  // the frames deliver what falls due from now on
     page_sync();
     g.last_ms = emscripten_get_now();
+}
+
+// The player turned the phone upright or left the page during a drive: as the pause button.
+EMSCRIPTEN_KEEPALIVE void rm_web_pause_drive(void* handle) {
+    if (rm::Button* b = rm::platform::web::drive_pause_button(rm::platform::web::game(handle).app.world())) b->click();
+}
+// How fast the game's time runs (0: frozen, as in the pause panel).
+EMSCRIPTEN_KEEPALIVE float rm_web_time_scale(void* handle) { return rm::platform::web::game(handle).app.world().time_scale(); }
+// Whether a drive is on (its pause button is shown).
+EMSCRIPTEN_KEEPALIVE int rm_web_in_drive(void* handle) {
+    const rm::SceneObject* o = rm::platform::web::game(handle).app.world().find_path("Canvas/Hud/PauseButton");
+    return o && o->shown() ? 1 : 0;
+}
+// The player's car's steering now, -1 (full left) .. 1 (full right); 0 without a car.
+EMSCRIPTEN_KEEPALIVE float rm_web_steer(void* handle) {
+    const auto* car = rm::platform::web::game(handle).app.world().find_first<rm::platform::VehicleController>();
+    if (!car) return 0;
+    return car->physics().steer_angle_rad() / std::max(1e-3f, glm::radians(car->maxSteerAngle_deg));
+}
+// Every text a shown label shows now, one a line (what the player can read on the screen).
+EMSCRIPTEN_KEEPALIVE const char* rm_web_shown_texts(void* handle) {
+    static std::string all;  // the caller reads it at once
+    all.clear();
+    rm::platform::web::game(handle).app.world().each_object(
+        [&](rm::SceneObject& o) {
+            if (!o.shown()) return;
+            if (const auto* l = o.get_component<rm::Label>(); l && !l->text.empty()) all += l->text + "\n";
+        },
+        false);
+    return all.c_str();
+}
+// The browser's safe areas, in drawable pixels in from each edge.
+EMSCRIPTEN_KEEPALIVE void rm_web_safe_area(void* handle, float left, float top, float right, float bottom) {
+    rm::platform::web::game(handle).safe_insets = {left, top, right, bottom};
+}
+// The device's orientation (degrees; the screen's orientation angle), or 0 0 0 with KNOWN 0.
+EMSCRIPTEN_KEEPALIVE void rm_web_tilt(void* handle, int known, float beta, float gamma, int screen_angle) {
+    auto& t = rm::platform::web::game(handle).tilt;
+    t = known ? rm::tilt_from_orientation(beta, gamma, screen_angle) : rm::TiltReading{};
 }
 
 // A page timer found a reminder due.

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/frame_governor.h"
 #include "engine/render/gles3/gl_shaders.h"
 #include "engine/render/ibl.h"
 #include "engine/render/material.h"
@@ -375,6 +376,8 @@ void GlRenderer::draw(World& world) {
     const int sw = std::max(1, static_cast<int>(std::lround(screen_.x * q.resolution_scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(screen_.y * q.resolution_scale)));
     sync_meshes(world.models());
+    // The frame-rate governor's share of the window, as a share of the level's own resolution.
+    if (view_scale_ > 0) set_render_scale(std::min(view_scale_, q.resolution_scale) / q.resolution_scale);
     build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
     stats_ = {};
     stats_.culled = view_.culled;
@@ -384,7 +387,7 @@ void GlRenderer::draw(World& world) {
     if (view_.has_camera) {
         const bool hdr = q.hdr && float_targets_;
         ensure_targets(sw, sh, q.msaa_samples, hdr);
-        ensure_shadow_map(view_.sun_shadows ? q.shadow_map_px : 0);
+        ensure_shadow_map(view_.sun_shadows ? shadow_map_for_screen(q.shadow_map_px, sw, sh) : 0);
         update_sky_light(q);
         // Without its cube the float path would have no reflections: the 8-bit one then.
         ldr_ = !target_hdr_ || !env_cube_;

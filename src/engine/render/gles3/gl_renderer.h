@@ -44,6 +44,9 @@ public:
     // The window's framebuffer size in pixels, before each draw.
     void set_screen(Vec2 px) { screen_ = px; }
     void draw(World& world) override;
+    // The share of the window's pixels the 3D scene is drawn at, from the frame-rate governor
+    // (engine/render/frame_governor.h), at most the quality level's; 0 draws at the level's.
+    void set_view_scale(float scale) { view_scale_ = scale; }
 
     // The share of the level's resolution drawn this frame (a frame-rate governor's hand, 1 by
     // default): the targets keep the level's size and the scene is drawn in a corner of them.
@@ -128,6 +131,7 @@ private:
     Log& log_;
     bool ready_ = false;
     Vec2 screen_{1280, 720};
+    float view_scale_ = 0;
     FrameView view_;
     Stats stats_;
     UiPainter painter_;

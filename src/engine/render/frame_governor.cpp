@@ -1,0 +1,75 @@
+#include "engine/render/frame_governor.h"
+
+#include <algorithm>
+
+#include "engine/render/quality.h"
+
+namespace rm {
+
+float resolution_floor(int level) {
+    // Very Low and Low go down to what still reads as a picture on a phone; the levels with
+    // antialiasing keep more of their pixels, since their point is a finer picture.
+    static constexpr float kFloors[Quality::kLevels] = {0.4f, 0.5f, 0.5f, 0.6f, 0.7f, 0.7f};
+    return kFloors[std::clamp(level, 0, Quality::kLevels - 1)];
+}
+
+int shadow_map_for_screen(int level_px, int target_w, int target_h) {
+    if (level_px <= 0) return level_px;
+    const int wanted = static_cast<int>(4.5f * static_cast<float>(std::min(target_w, target_h)));
+    int px = 512;
+    while (px < wanted && px < level_px) px *= 2;
+    return std::min(px, level_px);
+}
+
+void FrameGovernor::follow(const QualityLevel& level, int index) {
+    set_range(std::min(resolution_floor(index), level.resolution_scale), level.resolution_scale);
+}
+
+void FrameGovernor::set_range(float floor, float top) {
+    if (floor == floor_ && top == top_) return;
+    floor_ = floor;
+    top_ = std::max(floor, top);
+    scale_ = top_;
+    restart();
+}
+
+void FrameGovernor::restart() {
+    count_ = next_ = slow_ = fast_ = 0;
+}
+
+float FrameGovernor::mean_ms() const {
+    if (count_ == 0) return 0.0f;
+    float sum = 0;
+    for (int i = 0; i < count_; ++i) sum += frames_[i];
+    return sum / static_cast<float>(count_);
+}
+
+void FrameGovernor::add_frame(float ms) {
+    // A frame of a second or more is a stall (a scene built, a page that was away), not what
+    // drawing costs: it says nothing about the scale.
+    if (ms >= kStallMs) {
+        restart();
+        return;
+    }
+    frames_[next_] = std::max(0.0f, ms);
+    next_ = (next_ + 1) % kWindow;
+    count_ = std::min(count_ + 1, kWindow);
+    const float mean = mean_ms();
+    if (mean > 1.1f * target_ms_) {
+        fast_ = 0;
+        if (++slow_ >= kSlowFrames && scale_ > floor_) {
+            scale_ = std::max(floor_, scale_ - kStep);
+            restart();
+        }
+    } else if (mean < 0.8f * target_ms_) {
+        slow_ = 0;
+        if (++fast_ >= kFastFrames && scale_ < top_) {
+            scale_ = std::min(top_, scale_ + kStep);
+            restart();
+        }
+    } else {
+        slow_ = fast_ = 0;
+    }
+}
+
+}  // namespace rm

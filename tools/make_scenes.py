@@ -18,6 +18,7 @@ from scene_layouts import LAYOUTS  # noqa: E402
 from scene_pieces import all_templates  # noqa: E402
 from scenekit import label, ui  # noqa: E402
 from scene_extras import run_record  # noqa: E402
+from scene_ghost import add_ghost  # noqa: E402
 
 
 def assemble(s, coin_count):
@@ -39,6 +40,7 @@ def assemble(s, coin_count):
         hud_extra.append(ui("DriftPoints", "top", (0, 150), (600, 110), [label("", 86, "#ffd24a")]))
     entries += s.systems
     entries.append(canvas(s, hud_extra, panels))
+    add_ghost(entries)
     return {"objects": entries}
 
 

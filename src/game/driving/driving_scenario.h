@@ -16,4 +16,11 @@ namespace rm::game {
 //   until text PATH "TEXT" MAX_S    run frames until the label at PATH reads TEXT
 //   until countdown rises MAX_S     run frames until a checkpoint sets the countdown back up
 void add_driving_checks(ScenarioRunner& runner);
+// The ghost's:
+//   ghost note                      keep this checkpoint run's tape so far
+//   expect ghost none               no ghost drives in the scene
+//   expect ghost follows            the kept ghost is the noted tape, and the ghost stands where the
+//                                   noted run's car was at the same time on the run's clock
+//   expect ghost ahead|behind       the gap at the last gate shows the ghost ahead ("+") or behind
+void add_ghost_checks(ScenarioRunner& runner);
 }  // namespace rm::game

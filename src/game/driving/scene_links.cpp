@@ -8,6 +8,7 @@
 #include "engine/scene/type_registry.h"
 #include "engine/ui/widgets.h"
 #include "game/driving/damage.h"
+#include "game/driving/ghost.h"
 #include "game/shell/scene_shell.h"
 
 namespace rm::game {
@@ -101,6 +102,7 @@ namespace rm::game {
 
 void MapMarker::describe(TypeBuilder<MapMarker>& t) {
     t.field("link", &MapMarker::link);
+    t.field("ghost", &MapMarker::ghost).optional();
     t.field("worldMin", &MapMarker::worldMin);
     t.field("worldMax", &MapMarker::worldMax);
 }
@@ -108,6 +110,7 @@ void MapMarker::describe(TypeBuilder<MapMarker>& t) {
 void MapMarker::on_frame() {
     PlayerCarLink* l = link.get();
     SceneObject* car = l ? l->car() : nullptr;
+    if (GhostRun* g = ghost.get()) car = g->ghost_car();
     auto* dot = object().get_component<RectLayout>();
     const SceneObject* frame = object().parent();
     const auto* map = frame ? frame->get_component<RectLayout>() : nullptr;

@@ -165,7 +165,8 @@ void GhostRun::place_ghost(float t_s) {
         if (SceneObject* o = g->find_child(wheel)) o->set_rotation(p.rotation * p.front_wheel);
     for (const char* wheel : {"Wheels/RL", "Wheels/RR"})
         if (SceneObject* o = g->find_child(wheel)) o->set_rotation(p.rotation * p.rear_wheel);
-    if (SceneObject* lights = g->find_child("Lights"); lights && lights->shown_self() != p.lights) lights->set_shown(p.lights);
+    for (const char* light : {"Lights/Left", "Lights/Right"})
+        if (SceneObject* o = g->find_child(light); o && o->shown_self() != p.lights) o->set_shown(p.lights);
 }
 
 void GhostRun::on_frame() {

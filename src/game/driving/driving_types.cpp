@@ -7,6 +7,7 @@
 #include "game/driving/drift.h"
 #include "game/driving/ghost.h"
 #include "game/driving/kapat.h"
+#include "game/driving/replay.h"
 #include "game/driving/driving_scenario.h"
 #include "game/driving/scene_links.h"
 #include "game/driving/scene_utilities.h"
@@ -39,6 +40,7 @@ void register_driving_types(TypeRegistry& types) {
     types.add<ObjectSwitch>("ObjectSwitch");
     types.add<MapMarker>("MapMarker");
     types.add<GhostRun>("GhostRun");
+    types.add<Replay>("Replay");
     // The pause panel and the wreck panel live with the menus but only ever in driving scenes.
     types.add<Pause>("Pause");
     types.add<credits>("credits");

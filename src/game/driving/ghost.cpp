@@ -2,16 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <memory>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/scene/type_registry.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/widgets.h"
+#include "game/driving/car_looks.h"
 #include "game/extras/run_record.h"
 #include "game/garage/car_loader.h"
 #include "platform/vehicle/player_car.h"
@@ -22,68 +19,8 @@ namespace {
 
 constexpr const char* kRimKey = "jant";
 constexpr int kRims = 6;
-const Vec3 kGhostBlue{0.7f, 0.85f, 1.0f};
 
 std::filesystem::path data_folder(const World& w) { return w.store().path().parent_path(); }
-
-// See-through copies of the car's materials, one for each material the car uses; the body paint
-// takes the ghost's own colour.
-class GhostLooks {
-public:
-    GhostLooks(float alpha, std::string paint_material, const Vec3& paint)
-        : alpha_(alpha), paint_material_(std::move(paint_material)), paint_(paint) {}
-
-    std::shared_ptr<Material> for_material(const Material* from) {
-        const std::string name = from ? from->name : std::string();
-        auto& m = made_[name];
-        if (m) return m;
-        m = from ? std::make_shared<Material>(*from) : std::make_shared<Material>();
-        Color c = from && from->has_color("_Color") ? from->color("_Color") : Color(1, 1, 1, 1);
-        if (!name.empty() && name == paint_material_) c = Color(paint_.x, paint_.y, paint_.z, c.a);
-        // Washed towards a pale blue, so that even a black car's ghost shows on a dark road.
-        const Vec3 washed = glm::mix(Vec3(c.r, c.g, c.b), kGhostBlue, 0.45f);
-        c = Color(washed.x, washed.y, washed.z, std::min(c.a, alpha_));
-        m->set_color("_Color", c);
-        return m;
-    }
-
-private:
-    float alpha_;
-    std::string paint_material_;
-    Vec3 paint_;
-    std::map<std::string, std::shared_ptr<Material>> made_;
-};
-
-// A copy of FROM's tree that only draws: its objects, their poses and shown flags, and see-through
-// copies of its mesh renderers. Colliders, bodies, controllers, sounds and lights stay behind.
-SceneObject& copy_looks(World& w, const SceneObject& from, GhostLooks& looks) {
-    SceneObject& o = w.create_object(from.name());
-    o.set_local_position(from.local_position());
-    o.set_local_rotation(from.local_rotation());
-    o.set_local_scale(from.local_scale());
-    for (const auto& c : from.components()) {
-        const auto* r = dynamic_cast<const MeshRenderer*>(c.get());
-        if (!r) continue;
-        auto& copy = o.add_component<MeshRenderer>();
-        copy.mesh = r->mesh;
-        copy.tint = r->tint;
-        copy.cast_shadows = false;
-        copy.set_shared_material(looks.for_material(r->shared_material()));
-    }
-    for (const SceneObject* child : from.children()) copy_looks(w, *child, looks).set_parent(&o, false);
-    o.set_shown(from.shown_self());
-    return o;
-}
-
-// The body paint of CAR: the colour of its "Body" part's material.
-Vec3 paint_of(const SceneObject& car) {
-    const SceneObject* body = car.find_child("Body");
-    const auto* r = body ? body->get_component<MeshRenderer>() : nullptr;
-    const Material* m = r ? r->material_in_use() : nullptr;
-    if (!m || !m->has_color("_Color")) return Vec3(1);
-    const Color c = m->color("_Color");
-    return Vec3(c.r, c.g, c.b);
-}
 
 }  // namespace
 
@@ -134,11 +71,8 @@ void GhostRun::build_ghost() {
     const CarPose start = best_->at(0);
     SceneObject* made = world().instantiate(*tmpl, start.position, start.rotation, &holder);
     if (made) {
-        const SceneObject* body = made->find_child("Body");
-        const auto* r = body ? body->get_component<MeshRenderer>() : nullptr;
-        const Material* paint = r ? r->shared_material() : nullptr;
-        GhostLooks looks(ghostAlpha, paint ? paint->name : std::string(), best_->paint);
-        SceneObject& ghost = copy_looks(world(), *made, looks);
+        // Washed towards a pale blue, so that even a black car's ghost shows on a dark road.
+        SceneObject& ghost = copy_car_looks(world(), *made, CarLooks{ghostAlpha, 0.45f, best_->paint});
         ghost.set_name("GhostCar");
         ghost.set_tag("Ghost");
         // Only the kept run's rims: variant N under every wheel.
@@ -157,16 +91,8 @@ void GhostRun::build_ghost() {
 void GhostRun::place_ghost(float t_s) {
     SceneObject* g = ghost_.get();
     if (!g || !best_) return;
-    const CarPose p = best_->at(t_s);
     ghost_t_s_ = t_s;
-    g->set_position(p.position);
-    g->set_rotation(p.rotation);
-    for (const char* wheel : {"Wheels/FL", "Wheels/FR"})
-        if (SceneObject* o = g->find_child(wheel)) o->set_rotation(p.rotation * p.front_wheel);
-    for (const char* wheel : {"Wheels/RL", "Wheels/RR"})
-        if (SceneObject* o = g->find_child(wheel)) o->set_rotation(p.rotation * p.rear_wheel);
-    for (const char* light : {"Lights/Left", "Lights/Right"})
-        if (SceneObject* o = g->find_child(light); o && o->shown_self() != p.lights) o->set_shown(p.lights);
+    pose_car(*g, best_->at(t_s));
 }
 
 void GhostRun::on_frame() {

@@ -125,7 +125,8 @@ void DriveRecording::clear() {
 
 void DriveRecording::add(float t_s, const CarPose& pose) {
     if (!samples_.empty() && t_s < next_s_) return;
-    if (samples_.size() >= kMaxSamples) samples_.erase(samples_.begin());
+    const std::size_t most = std::clamp<std::size_t>(max_samples, 10, kMaxSamples);
+    if (samples_.size() >= most) samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(most / 10));
     samples_.push_back({t_s, pose});
     // The next sample is due on the rate's grid, so a late frame does not shift every later one.
     const float step = 1.0f / kRateHz;

@@ -41,7 +41,7 @@ struct CarSample {
 class DriveRecording {
 public:
     static constexpr float kRateHz = 20;
-    // Ten minutes: a longer drive keeps its last ten minutes.
+    // Ten minutes: the most a ghost file holds.
     static constexpr std::size_t kMaxSamples = 12000;
     static constexpr std::size_t kSampleBytes = 4 + 12 + 16 + 16 + 16 + 1;
 
@@ -51,6 +51,8 @@ public:
     float rim = 0;                 // the rim variant
     float result = 0;              // seconds of the run
     std::vector<float> splits_s;   // run time at each gate passed, in route order
+    // A longer drive keeps its end: when the tape is full its oldest tenth goes.
+    std::size_t max_samples = kMaxSamples;
 
     void clear();
     // Takes POSE if T_S has reached the next sample's time (the first call always takes one).

@@ -70,8 +70,10 @@ TEST(DriveRecording, AFrameOfTheGridIsNotShiftedByALateFrameAndALongDriveKeepsIt
     EXPECT_EQ(r.samples()[2].t_s, 0.10f);
     DriveRecording longest;
     for (std::size_t i = 0; i < DriveRecording::kMaxSamples + 10; ++i) longest.add(static_cast<float>(i) * 0.05f, pose_at_x(1));
-    EXPECT_EQ(longest.samples().size(), DriveRecording::kMaxSamples);
-    EXPECT_FLOAT_EQ(longest.samples().front().t_s, 0.5f);
+    // Full, the oldest tenth went at once: the last ten minutes less a minute, and the ten after.
+    EXPECT_EQ(longest.samples().size(), DriveRecording::kMaxSamples * 9 / 10 + 10);
+    EXPECT_FLOAT_EQ(longest.samples().front().t_s, 60.0f);
+    EXPECT_FLOAT_EQ(longest.samples().back().t_s, static_cast<float>(DriveRecording::kMaxSamples + 9) * 0.05f);
 }
 
 TEST(DriveRecording, TheFileReadsBackAsWritten) {

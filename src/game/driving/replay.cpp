@@ -6,7 +6,6 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/type_registry.h"
 #include "engine/store/settings_store.h"
@@ -15,7 +14,6 @@
 #include "game/extras/camera_views.h"
 #include "game/extras/run_record.h"
 #include "game/shell/language.h"
-#include "platform/vehicle/follow_camera.h"
 #include "platform/vehicle/player_car.h"
 
 namespace rm::game {
@@ -26,9 +24,6 @@ namespace {
 constexpr float kChaseDistance = 6.5f, kChaseHeight = 2.4f, kChaseLook = 1.0f, kChaseSmoothing = 4.0f;
 constexpr float kHoodUp = 1.25f, kHoodForward = 0.6f;
 constexpr float kTopUp = 24.0f, kTopBack = 6.0f;
-constexpr float kOrbitDistance = 8.0f;
-constexpr float kOrbitTurn = 2.0f;      // rad/s for a full stick or a held arrow key
-constexpr float kOrbitDrag = 0.008f;    // rad a pixel dragged
 
 float wrap(float a) { return std::remainder(a, 6.2831853f); }
 
@@ -143,20 +138,13 @@ void Replay::Watch() {
     if (SceneObject* p = panel.get()) p->set_shown(true);
 
     // The drive's camera rests; the replay places it, starting in the view the drive had.
-    drive_camera_.clear();
     view_ = View::chase;
     if (SceneObject* cam = camera.get()) {
-        if (auto* views = cam->get_component<CameraViews>()) {
+        if (auto* views = cam->get_component<CameraViews>())
             view_ = views->view() == CameraView::hood ? View::hood : views->view() == CameraView::top ? View::top : View::chase;
-            if (views->enabled()) drive_camera_.emplace_back(views);
-            views->set_enabled(false);
-        }
-        if (auto* follow = cam->get_component<platform::FollowCamera>()) {
-            if (follow->enabled()) drive_camera_.emplace_back(follow);
-            follow->set_enabled(false);
-        }
+        drive_camera_ = rest_drive_camera(*cam);
     }
-    orbit_yaw_rad_ = heading_of(tape_.at(t_s_).rotation, 0) + 3.14159265f;
+    orbit_.behind(heading_of(tape_.at(t_s_).rotation, 0));
     world().log().info("REPLAY: watching " + run_time_text(tape_.duration_s() - tape_.start_s()) + " of the drive");
     const CarPose pose = tape_.at(t_s_);
     pose_car(copy, pose);
@@ -170,9 +158,7 @@ void Replay::Close() {
     if (SceneObject* c = car_.get()) world().destroy(*c);
     car_ = {};
     hide_real_car(false);
-    for (const Ref<Component>& c : drive_camera_)
-        if (Component* comp = c.get()) comp->set_enabled(true);
-    drive_camera_.clear();
+    wake_drive_camera(drive_camera_);
     if (SceneObject* p = panel.get()) p->set_shown(false);
     if (SceneObject* h = hud.get()) h->set_shown(true);
     for (const ObjectRef& r : panels_shown_)
@@ -231,28 +217,7 @@ void Replay::advance(float dt_s) {
 }
 
 void Replay::orbit_input(float real_dt_s) {
-    if (view_ != View::orbit) {
-        dragging_ = false;
-        return;
-    }
-    const Input& in = world().input();
-    const auto& p = in.pointer();
-    if (p.held) {
-        if (dragging_ && p.moved) {
-            const Vec2 d = p.position_px - last_pointer_;
-            orbit_yaw_rad_ = wrap(orbit_yaw_rad_ + d.x * kOrbitDrag);
-            orbit_pitch_rad_ += d.y * kOrbitDrag;
-        }
-        last_pointer_ = p.position_px;
-        dragging_ = true;
-    } else {
-        dragging_ = false;
-    }
-    const float turn = std::clamp(in.axis("steer") + (in.key_held("right") ? 1.0f : 0.0f) - (in.key_held("left") ? 1.0f : 0.0f), -1.0f, 1.0f);
-    const float tilt = (in.key_held("up") ? 1.0f : 0.0f) - (in.key_held("down") ? 1.0f : 0.0f);
-    orbit_yaw_rad_ = wrap(orbit_yaw_rad_ + turn * kOrbitTurn * real_dt_s);
-    orbit_pitch_rad_ += tilt * kOrbitTurn * real_dt_s;
-    orbit_pitch_rad_ = std::clamp(orbit_pitch_rad_, 0.05f, 1.4f);
+    if (view_ == View::orbit) orbit_.steer(world().input(), real_dt_s);
 }
 
 void Replay::place_camera(const CarPose& pose, float real_dt_s) {
@@ -284,15 +249,9 @@ void Replay::place_camera(const CarPose& pose, float real_dt_s) {
         cam->set_rotation(glm::quatLookAtLH(glm::normalize(pos - eye), flat));
         return;
     }
-    case View::orbit: {
-        const float c = std::cos(orbit_pitch_rad_);
-        const Vec3 offset(std::sin(orbit_yaw_rad_) * c, std::sin(orbit_pitch_rad_), std::cos(orbit_yaw_rad_) * c);
-        const Vec3 look = pos + Vec3(0, kChaseLook, 0);
-        const Vec3 eye = look + offset * kOrbitDistance;
-        cam->set_position(eye);
-        cam->set_rotation(look_along(look - eye));
+    case View::orbit:
+        orbit_.place(*cam, pos + Vec3(0, kChaseLook, 0));
         return;
-    }
     }
 }
 

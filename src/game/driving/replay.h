@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/scene/refs.h"
+#include "game/driving/orbit_camera.h"
 #include "game/driving/recorder.h"
 
 namespace rm {
@@ -81,11 +82,9 @@ private:
     std::vector<Ref<Component>> drive_camera_;// the drive's camera steps that rested during the replay
     std::vector<Ref<Component>> car_drawn_; // the real car's renderers that rested during the replay
     float time_scale_before_ = 1;
-    float orbit_yaw_rad_ = 0, orbit_pitch_rad_ = 0.35f;
+    OrbitCamera orbit_;
     float chase_yaw_rad_ = 0;
     bool chase_placed_ = false;
-    Vec2 last_pointer_{0};
-    bool dragging_ = false;
 };
 
 }  // namespace rm::game

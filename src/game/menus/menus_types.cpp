@@ -10,6 +10,7 @@
 #include "game/menus/ghost_option.h"
 #include "game/menus/menu_ac.h"
 #include "game/menus/options.h"
+#include "game/menus/photo_mode.h"
 
 namespace rm::game {
 
@@ -17,6 +18,7 @@ void register_menus_types(TypeRegistry& types) {
     types.add<MenuAc>("MenuAc");
     types.add<options>("options");
     types.add<GhostOption>("GhostOption");
+    types.add<PhotoMode>("PhotoMode");
 }
 
 }  // namespace rm::game

@@ -52,3 +52,5 @@ def add_replay(entries):
         "camera": "MainCamera", "timeText": p + "/Time", "speedText": p + "/Speed", "playText": p + "/Play/Text",
         "viewText": p + "/View/Text", "closeText": p + "/Close/Text",
         "watchTexts": ["Canvas/%s/Replay/Text" % x["name"] for x in panels]}]))
+    if any(e.get("name") == "Ghost" for e in entries):
+        entries[-1]["components"][0]["ghost"] = "Ghost"

@@ -111,9 +111,14 @@ void GhostRun::on_frame() {
         if (r->passed() > passed_) note_gate(r->passed(), t);
         if (r->finished()) finish(t);
     }
-    place_ghost(t);
+    place_ghost(replay_t_s_ ? *replay_t_s_ : t);
     if (Label* l = gapText.get(); l && l->object().shown_self() && world().time().game_s > gap_until_s_)
         l->object().set_shown(false);
+}
+
+void GhostRun::follow_replay(std::optional<float> t_s) {
+    replay_t_s_ = t_s;
+    place_ghost(t_s ? *t_s : (run.get() ? run->run_s() : 0.0f));
 }
 
 void GhostRun::note_gate(int passed, float t_s) {

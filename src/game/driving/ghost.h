@@ -53,6 +53,9 @@ public:
     SceneObject* ghost_car() const { return ghost_.get(); }
     // The time on the run's clock the ghost was last put at.
     float ghost_t_s() const { return ghost_t_s_; }
+    // While a replay runs the ghost drives on the replay's clock (the run's clock is the drive's
+    // game time until the finish); nothing (std::nullopt) gives it back to the run's clock.
+    void follow_replay(std::optional<float> t_s);
 
 private:
     void build_ghost();
@@ -67,6 +70,7 @@ private:
     bool finished_ = false;
     float gap_until_s_ = -1;
     float ghost_t_s_ = 0;
+    std::optional<float> replay_t_s_;
 };
 
 }  // namespace rm::game

@@ -11,6 +11,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/widgets.h"
 #include "game/driving/car_looks.h"
+#include "game/driving/ghost.h"
 #include "game/extras/camera_views.h"
 #include "game/extras/run_record.h"
 #include "game/shell/language.h"
@@ -58,6 +59,7 @@ void Replay::describe(TypeBuilder<Replay>& t) {
     t.field("closeText", &Replay::closeText).optional();
     t.field("watchTexts", &Replay::watchTexts).optional();
     t.field("maxMinutes", &Replay::maxMinutes).optional();
+    t.field("ghost", &Replay::ghost).optional();
     t.op("Watch", &Replay::Watch);
     t.op("Close", &Replay::Close);
     t.op("Slow", &Replay::Slow);
@@ -87,6 +89,7 @@ void Replay::on_frame() {
     orbit_input(real_dt);
     const CarPose pose = tape_.at(t_s_);
     if (SceneObject* c = car_.get()) pose_car(*c, pose);
+    if (GhostRun* g = ghost.get()) g->follow_replay(t_s_);
     place_camera(pose, real_dt);
     relabel();
 }
@@ -158,6 +161,7 @@ void Replay::Close() {
     if (SceneObject* c = car_.get()) world().destroy(*c);
     car_ = {};
     hide_real_car(false);
+    if (GhostRun* g = ghost.get()) g->follow_replay(std::nullopt);
     wake_drive_camera(drive_camera_);
     if (SceneObject* p = panel.get()) p->set_shown(false);
     if (SceneObject* h = hud.get()) h->set_shown(true);

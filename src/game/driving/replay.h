@@ -21,6 +21,8 @@ class Label;
 
 namespace rm::game {
 
+class GhostRun;
+
 class Replay : public Component {
 public:
     enum class View { chase, hood, top, orbit };
@@ -39,6 +41,7 @@ public:
     Ref<Label> closeText;              // optional
     std::vector<Ref<Label>> watchTexts;// the end panels' replay buttons' captions
     float maxMinutes = 5;
+    Ref<GhostRun> ghost;               // optional: the run's ghost races the replay too
     static void describe(TypeBuilder<Replay>& t);
 
     void on_start() override;

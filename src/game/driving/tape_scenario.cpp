@@ -179,6 +179,12 @@ void add_ghost_checks(ScenarioRunner& runner) {
             return false;
         }
         if (!same_tape(*g->best(), *noted, error)) return false;
+        // While a replay runs, the ghost races on the replay's clock.
+        if (const auto* replay = r.world().find_first<Replay>(true);
+            replay && replay->watching() && replay->ghost.get() == g && g->ghost_t_s() != replay->replay_t_s()) {
+            error = "the ghost is at " + std::to_string(g->ghost_t_s()) + " s, the replay at " + std::to_string(replay->replay_t_s());
+            return false;
+        }
         return at_pose(*car, noted->at(g->ghost_t_s()), g->ghost_t_s(), error);
     });
     add_replay_checks(runner);

@@ -24,7 +24,9 @@ def controls_bar():
     return obj("ReplayPanel", shown=False, comps=[{"type": "RectLayout", "anchor": "stretch", "position": [0, 0], "size": [0, 0]},
                                                    {"type": "KeyShortcut", "key": "escape", "action": "pause",
                                                     "buttons": [p + "/Close"]}], kids=[
-        ui("Bar", "bottom", (0, 0), (1920, 160), [image(DARK, blocks=False)]),
+        # Along the whole bottom edge, whatever the screen's shape.
+        obj("Bar", comps=[{"type": "RectLayout", "anchor_min": [0, 1], "anchor_max": [1, 1], "pivot": [0.5, 1],
+                           "position": [0, 0], "size": [0, 160]}, image(DARK, blocks=False)]),
         ui("Time", "top", (0, 30), (700, 80), [label("0:00.0 / 0:00.0", 52)]),
         ui("Speed", "top", (0, 110), (300, 60), [label("1\u00d7", 44, "#ffd24a")]),
         small("Slow", -760, "0.5\u00d7", "Slow"),
@@ -51,6 +53,7 @@ def add_replay(entries):
         "type": "Replay", "endPanels": ["Canvas/" + x["name"] for x in panels], "hud": "Canvas/Hud", "rest": ["CarRig/DamageSensor"], "panel": p,
         "camera": "MainCamera", "timeText": p + "/Time", "speedText": p + "/Speed", "playText": p + "/Play/Text",
         "viewText": p + "/View/Text", "closeText": p + "/Close/Text",
+        "slowButton": p + "/Slow", "normalButton": p + "/Normal", "fastButton": p + "/Fast",
         "watchTexts": ["Canvas/%s/Replay/Text" % x["name"] for x in panels]}]))
     if any(e.get("name") == "Ghost" for e in entries):
         entries[-1]["components"][0]["ghost"] = "Ghost"

@@ -17,14 +17,21 @@ float wrap(float a) { return std::remainder(a, 6.2831853f); }
 void OrbitCamera::behind(float heading_rad) { yaw_rad = wrap(heading_rad + 3.14159265f); }
 
 void OrbitCamera::steer(const Input& in, float real_dt_s) {
-    const PointerState& p = in.pointer();
-    if (p.held) {
-        if (dragging_ && p.moved) {
-            const Vec2 d = p.position_px - last_pointer_;
+    // The mouse or the first finger down: whichever is held drags.
+    const PointerState* p = nullptr;
+    for (const PointerState& s : in.pointers())
+        if (s.held) {
+            p = &s;
+            break;
+        }
+    if (p) {
+        if (dragging_ && p->id == dragged_by_ && p->moved) {
+            const Vec2 d = p->position_px - last_pointer_;
             yaw_rad = wrap(yaw_rad + d.x * kDragPerPx);
             pitch_rad += d.y * kDragPerPx;
         }
-        last_pointer_ = p.position_px;
+        last_pointer_ = p->position_px;
+        dragged_by_ = p->id;
         dragging_ = true;
     } else {
         dragging_ = false;

@@ -5,10 +5,10 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/input/input.h"
 #include "engine/scene/refs.h"
 
 namespace rm {
-class Input;
 class SceneObject;
 }
 
@@ -31,6 +31,7 @@ struct OrbitCamera {
 
 private:
     Vec2 last_pointer_{0};
+    PointerId dragged_by_;
     bool dragging_ = false;
 };
 

@@ -26,6 +26,10 @@ constexpr float kChaseDistance = 6.5f, kChaseHeight = 2.4f, kChaseLook = 1.0f, k
 constexpr float kHoodUp = 1.25f, kHoodForward = 0.6f;
 constexpr float kTopUp = 24.0f, kTopBack = 6.0f;
 
+// The colours of a chosen and another button, as the options screen's switches.
+constexpr Color kChosen{0.184f, 0.639f, 0.353f, 1};
+constexpr Color kOther{0.180f, 0.490f, 0.843f, 1};
+
 float wrap(float a) { return std::remainder(a, 6.2831853f); }
 
 Quat look_along(const Vec3& dir) {
@@ -58,6 +62,9 @@ void Replay::describe(TypeBuilder<Replay>& t) {
     t.field("viewText", &Replay::viewText).optional();
     t.field("closeText", &Replay::closeText).optional();
     t.field("watchTexts", &Replay::watchTexts).optional();
+    t.field("slowButton", &Replay::slowButton).optional();
+    t.field("normalButton", &Replay::normalButton).optional();
+    t.field("fastButton", &Replay::fastButton).optional();
     t.field("maxMinutes", &Replay::maxMinutes).optional();
     t.field("ghost", &Replay::ghost).optional();
     t.op("Watch", &Replay::Watch);
@@ -265,6 +272,8 @@ void Replay::relabel() {
     if (Label* t = timeText.get())
         t->set_text(run_time_text(t_s_ - tape_.start_s()) + " / " + run_time_text(tape_.duration_s() - tape_.start_s()));
     if (Label* t = speedText.get()) t->set_text(speed_text(speed_));
+    for (auto [button, s] : {std::pair{slowButton.get(), 0.5f}, {normalButton.get(), 1.0f}, {fastButton.get(), 2.0f}})
+        if (button) button->color = speed_ == s ? kChosen : kOther;
     if (Label* t = playText.get()) t->set_text(paused_ ? ">" : "II");
     if (Label* t = viewText.get()) {
         switch (view_) {

@@ -17,6 +17,7 @@ namespace rm {
 template <class T>
 class TypeBuilder;
 class Label;
+class Image;
 }
 
 namespace rm::game {
@@ -40,6 +41,7 @@ public:
     Ref<Label> viewText;               // optional: the camera button's caption
     Ref<Label> closeText;              // optional
     std::vector<Ref<Label>> watchTexts;// the end panels' replay buttons' captions
+    Ref<Image> slowButton, normalButton, fastButton;  // optional: the chosen speed's is lit
     float maxMinutes = 5;
     Ref<GhostRun> ghost;               // optional: the run's ghost races the replay too
     static void describe(TypeBuilder<Replay>& t);

@@ -45,6 +45,8 @@
 #include "engine/ui/ui_system.h"
 #endif
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
 #include "platform/web/web_app.h"
 #endif
 
@@ -392,6 +394,7 @@ struct Windowed {
     bool minimised = false;
     long long frames_drawn = 0;
     std::string screenshot;  // saved with the next frame drawn
+    std::string photo;       // the player's photo, saved with the next frame drawn
     std::string screenshot_error;
     bool screenshot_saved = false;
     bool report_startup = false;
@@ -424,6 +427,7 @@ struct Windowed {
             rm::World& w = ap.world();
             w.before_frame_hook = [this, &w] { pump(w); };
             w.draw_hook = [this, &w] { draw(w); };
+            w.picture_hook = [this](const std::string& file) { photo = file; };
             w.input().screen_px = window.drawable_px();
         };
         a.on_world_ending = [this](rm::App&) {
@@ -454,6 +458,8 @@ struct Windowed {
         input.want_text(w.ui().focused_field() != nullptr);
     }
 
+    void save_photo(rm::World& w);
+
     void draw(rm::World& w) {
         audio.sync(w);
         sdl_audio.sync(w);
@@ -465,6 +471,7 @@ struct Windowed {
             screenshot_saved = window.save_png(screenshot, screenshot_error);
             screenshot.clear();
         }
+        if (!photo.empty()) save_photo(w);
         const auto presenting = Clock::now();
         window.present();
         if (govern) govern_frame(w, presenting);
@@ -500,6 +507,22 @@ struct Windowed {
         }
     }
 };
+
+void Windowed::save_photo(rm::World& w) {
+    std::error_code ec;
+    fs::create_directories(fs::path(photo).parent_path(), ec);
+    std::string error;
+    if (window.save_png(photo, error)) {
+        w.log().info("PHOTO: saved " + photo);
+#ifdef __EMSCRIPTEN__
+        // The page offers the picture as a download, if it has said how (Module.roadmerePhoto).
+        EM_ASM({ if (typeof Module.roadmerePhoto === 'function') Module.roadmerePhoto(UTF8ToString($0)); }, photo.c_str());
+#endif
+    } else {
+        w.log().warning("PHOTO: " + error + (ec ? " (" + ec.message() + ")" : std::string()));
+    }
+    photo.clear();
+}
 
 // The words of "sdl finger [ID] down|move|up X Y" or "... PATH": finger 1 unless an id is given;
 // PATH touches the middle of that shown object's widget.

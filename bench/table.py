@@ -36,6 +36,8 @@ KNOWN = OrderedDict([
     ("BM_Window_DrivingFps", ("window: 1280×720 frames per second, heaviest drive, quality level N",
                               "60 or more at level 2", "level")),
     ("BM_Window_MemoryOverTenLoads", ("window: resident memory over ten scene loads", "under 200 MB, not growing", None)),
+    ("BM_RecordFrame", ("drive tape: the player's car's pose taken in one frame (a sample every third)", "", None)),
+    ("BM_GhostOfTwoMinutes", ("ghost of a two-minute run: encoding it; file_KiB is its size on disk", "", None)),
     ("BM_AppStartToHub", ("full app start to the hub, headless", "", None)),
     ("BM_SceneLoad", ("load of a scene and its first frame", "", "scene")),
     ("BM_HeaviestDrive10000Frames", ("10,000 headless frames of the heaviest driving scene", "", None)),

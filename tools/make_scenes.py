@@ -19,6 +19,9 @@ from scene_layouts import LAYOUTS  # noqa: E402
 from scene_pieces import all_templates  # noqa: E402
 from scenekit import label, ui  # noqa: E402
 from scene_extras import run_record  # noqa: E402
+from scene_ghost import add_ghost  # noqa: E402
+from scene_photo import add_photo  # noqa: E402
+from scene_replay import add_replay  # noqa: E402
 
 
 def assemble(s, coin_count):
@@ -41,6 +44,9 @@ def assemble(s, coin_count):
     entries += s.systems
     entries.append(canvas(s, hud_extra, panels))
     entries.append(interface_sounds("Canvas/Hud/Countdown" if s.name.startswith("Point") else None))
+    add_ghost(entries)
+    add_replay(entries)
+    add_photo(entries)
     return {"objects": entries}
 
 

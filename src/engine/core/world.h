@@ -152,6 +152,9 @@ public:
     // Hooks for engine systems (physics, UI) and runners.
     std::function<void()> before_frame_hook;  // after input, before start steps
     std::function<void()> draw_hook;          // where the frame is drawn
+    // Saves the frame drawn next as a PNG at the path given (the window sets it; headless there
+    // is none and nothing is saved).
+    std::function<void(const std::string& file)> picture_hook;
 
     // Internal: component lifecycle bookkeeping.
     void register_component(Component& c);

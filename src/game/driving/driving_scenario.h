@@ -16,4 +16,19 @@ namespace rm::game {
 //   until text PATH "TEXT" MAX_S    run frames until the label at PATH reads TEXT
 //   until countdown rises MAX_S     run frames until a checkpoint sets the countdown back up
 void add_driving_checks(ScenarioRunner& runner);
+// The ghost's (and the replay's, below):
+//   ghost note                      keep this checkpoint run's tape so far
+//   expect ghost none               no ghost drives in the scene
+//   expect ghost follows            the kept ghost is the noted tape, and the ghost stands where the
+//                                   noted run's car was at the same time on the run's clock
+//   expect ghost ahead|behind       the gap at the last gate shows the ghost ahead ("+") or behind
+// and the replay's:
+//   replay note                     keep the drive's tape so far and write the store out
+//   expect replay none              no replay runs
+//   expect replay follows           the replay's car stands where the noted drive's car was at the
+//                                   replay's time
+//   expect replay orbit             the camera circles the replay's car, 8 m from it, facing it
+//   expect replay paused|playing, expect replay speed V, expect replay at T (seconds of the drive)
+//   expect replay store untouched   nothing was written to the store since the note
+void add_ghost_checks(ScenarioRunner& runner);
 }  // namespace rm::game

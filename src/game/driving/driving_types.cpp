@@ -5,7 +5,9 @@
 #include "game/driving/coins.h"
 #include "game/driving/damage.h"
 #include "game/driving/drift.h"
+#include "game/driving/ghost.h"
 #include "game/driving/kapat.h"
+#include "game/driving/replay.h"
 #include "game/driving/driving_scenario.h"
 #include "game/driving/scene_links.h"
 #include "game/driving/scene_utilities.h"
@@ -37,11 +39,16 @@ void register_driving_types(TypeRegistry& types) {
     types.add<KeyShortcut>("KeyShortcut");
     types.add<ObjectSwitch>("ObjectSwitch");
     types.add<MapMarker>("MapMarker");
+    types.add<GhostRun>("GhostRun");
+    types.add<Replay>("Replay");
     // The pause panel and the wreck panel live with the menus but only ever in driving scenes.
     types.add<Pause>("Pause");
     types.add<credits>("credits");
 }
 
-void add_driving_scenario_commands(ScenarioRunner& runner) { add_driving_checks(runner); }
+void add_driving_scenario_commands(ScenarioRunner& runner) {
+    add_driving_checks(runner);
+    add_ghost_checks(runner);
+}
 
 }  // namespace rm::game

@@ -9,6 +9,7 @@
 #include "engine/ui/widgets.h"
 #include "game/driving/damage.h"
 #include "platform/vehicle/driven_car.h"
+#include "game/driving/ghost.h"
 #include "game/shell/scene_shell.h"
 
 namespace rm::game {
@@ -113,6 +114,7 @@ namespace rm::game {
 
 void MapMarker::describe(TypeBuilder<MapMarker>& t) {
     t.field("link", &MapMarker::link);
+    t.field("ghost", &MapMarker::ghost).optional();
     t.field("worldMin", &MapMarker::worldMin);
     t.field("worldMax", &MapMarker::worldMax);
 }
@@ -120,6 +122,7 @@ void MapMarker::describe(TypeBuilder<MapMarker>& t) {
 void MapMarker::on_frame() {
     PlayerCarLink* l = link.get();
     SceneObject* car = l ? l->car() : nullptr;
+    if (GhostRun* g = ghost.get()) car = g->ghost_car();
     auto* dot = object().get_component<RectLayout>();
     const SceneObject* frame = object().parent();
     const auto* map = frame ? frame->get_component<RectLayout>() : nullptr;

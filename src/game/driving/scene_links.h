@@ -24,6 +24,7 @@ class Button;
 namespace rm::game {
 
 class Damage;
+class GhostRun;
 class refresh;
 
 class PlayerCarLink : public Component {
@@ -67,10 +68,12 @@ public:
 };
 
 // The dot on the minimap: the map shows the rectangle worldMin..worldMax of the ground (x, z), the
-// dot's parent is the map's frame, and the dot is anchored at the frame's centre.
+// dot's parent is the map's frame, and the dot is anchored at the frame's centre. With a ghost it
+// follows the ghost's car instead of the player's.
 class MapMarker : public Component {
 public:
     Ref<PlayerCarLink> link;  // where the loaded car is found
+    Ref<GhostRun> ghost;      // optional
     Vec2 worldMin{-100, -100};
     Vec2 worldMax{100, 100};
     static void describe(TypeBuilder<MapMarker>& t);

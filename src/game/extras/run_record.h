@@ -47,6 +47,8 @@ public:
     // The gate the arrow points at, or nullptr (before the car exists, after the finish).
     SceneObject* next_gate() const;
     Medal medal_won() const { return medal_won_; }
+    // The route index of the last gate passed, -1 before the first.
+    int passed() const { return passed_; }
 
     void on_start() override;
     void on_frame() override;

@@ -7,14 +7,18 @@
 #include "engine/scene/type_registry.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "game/menus/ghost_option.h"
 #include "game/menus/menu_ac.h"
 #include "game/menus/options.h"
+#include "game/menus/photo_mode.h"
 
 namespace rm::game {
 
 void register_menus_types(TypeRegistry& types) {
     types.add<MenuAc>("MenuAc");
     types.add<options>("options");
+    types.add<GhostOption>("GhostOption");
+    types.add<PhotoMode>("PhotoMode");
 }
 
 }  // namespace rm::game

@@ -15,6 +15,7 @@
 #include "game/extras/camera_views.h"
 #include "game/extras/run_record.h"
 #include "game/shell/language.h"
+#include "platform/vehicle/driven_car.h"
 #include "platform/vehicle/player_car.h"
 
 namespace rm::game {
@@ -128,6 +129,9 @@ void Replay::Watch() {
     copy.set_name("ReplayCar");
     copy.set_tag("Replay");
     if (SceneObject* wheels = copy.find_child("Wheels")) wheels->set_shown(true);
+    if (const auto* driven = real->get_component<platform::DrivenCar>())
+        for (const std::string& name : driven->wheels)
+            if (SceneObject* wheel = copy.find_child(name)) wheel->set_shown(true);
     world().attach(copy);
     car_ = ObjectRef(&copy);
     hide_real_car(true);

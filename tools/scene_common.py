@@ -224,7 +224,7 @@ def resume_clock():
 
 
 def panel(name, title_path_text, buttons, comps=None, extra_kids=None):
-    kids = [ui("Title", "center", (0, -250), (1200, 130), [label(title_path_text, 96, "#ffd24a")])]
+    kids = [ui("Title", "center", (0, -250), (900, 130), [label(title_path_text, 96, "#ffd24a")])]
     kids += extra_kids or []
     kids += buttons
     return obj(name, shown=False, comps=[layout("stretch", (0, 0), (0, 0)), image(DARK)] + (comps or []), kids=kids)
@@ -255,7 +255,7 @@ def wreck_panel():
                extra=[{"type": "ObjectSwitch", "target": RIG + "/DamageSensor"}]),
     ], comps=[{"type": "credits", "harcandin": p + "/Title", "tekrarr": p + "/Restart/Text",
                "menugit": p + "/MainMenu/Text", "toplam": p + "/Total"}],
-        extra_kids=[ui("Total", "center", (0, -110), (1000, 80), [label("", 54)])])
+        extra_kids=[ui("Total", "center", (0, -110), (900, 80), [label("", 54)])])
 
 
 def canvas(scene, hud_extra, panels):
@@ -296,7 +296,7 @@ def checkpoint_parts(bonus_volume=None):
         panel("FinishPanel", "Finish!", [
             button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
             button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),
-        ], extra_kids=[ui("Prize", "center", (0, -110), (1200, 70), [label("Every checkpoint made in time", 44)])]),
+        ], extra_kids=[ui("Prize", "center", (0, -110), (900, 70), [label("Every checkpoint made in time", 44)])]),
         panel("TimeUpPanel", "Time is up!", [
             button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
             button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),

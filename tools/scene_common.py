@@ -171,7 +171,8 @@ def hud(scene, extra):
             ui("Gear", "bottom-left", (20, -10), (100, 50), [label("N", 38, align="left")]),
             ui("Revs", "bottom-right", (-20, -22), (200, 22), [image("#ffb02e", blocks=False, fill=0)]),
         ]),
-        ui("EngineHint", "bottom", (0, -200), (1000, 60), [label("Press E to start the engine", 40, "#ffd24a")],
+        ui("EngineHint", "bottom", (0, -200), (1000, 60), [label("Press E to start the engine", 40, "#ffd24a")]
+           + ([{"type": "HintLabel", "hint": "engine"}] if has_type("HintLabel") else []),
            shown=False),
         button("StartEngine", "bottom-right", (-40, -300), (240, 100), GREEN, "START",
                [action("Canvas/Hud", "EngineStart", "StartEngine")], shown=False),

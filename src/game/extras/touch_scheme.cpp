@@ -31,6 +31,10 @@ void TouchSchemeOption::on_start() {
     relabel();
 }
 
+void TouchSchemeOption::on_frame() {
+    if (read_language_value(world().store()) != shown_language_) relabel();
+}
+
 void TouchSchemeOption::Toggle() {
     SettingsStore& store = world().store();
     store.set_int(kTouchSteeringKey, wheel_chosen(store) ? 0 : 1);
@@ -42,6 +46,7 @@ void TouchSchemeOption::relabel() {
     if (!l) return;
     const SettingsStore& store = world().store();
     float lang = read_language_value(store);
+    shown_language_ = lang;
     if (language_of(lang) == Language::none) lang = 2;  // the scene's own texts are English
     l->set_text(std::string(wheel_chosen(store) ? text_in(lang, "Touch: Lenkrad", "Touch: Wheel", "Dokunma: Direksiyon")
                                                 : text_in(lang, "Touch: Tasten", "Touch: Buttons", "Dokunma: Düğmeler")));

@@ -22,10 +22,13 @@ public:
     Ref<Label> text;
     static void describe(TypeBuilder<TouchSchemeOption>& t);
     void on_start() override;
+    // A language button on the same screen relabels it in the frame it is pressed.
+    void on_frame() override;
     void Toggle();
 
 private:
     void relabel();
+    float shown_language_ = -1;
 };
 
 // On the HUD: shows the steering buttons or the wheel as the store says, following a change at once.

@@ -242,7 +242,8 @@ def pause_panel():
         button("SoundOn", "center", (-140, 370), (250, 90), GREY, "ON", [action(p, "Pause", "bgSesAc")], 38),
         button("SoundOff", "center", (140, 370), (250, 90), GREY, "OFF", [action(p, "Pause", "bgSesKapat")], 38),
     ], comps=[{"type": "Pause", "pauseKapat": p, "kontrolsess": p + "/SoundCaption", "tekrarr": p + "/Restart/Text",
-               "menugit": p + "/MainMenu/Text", "resume": p + "/Resume/Text"}])
+               "menugit": p + "/MainMenu/Text", "resume": p + "/Resume/Text",
+               "soundOnButton": p + "/SoundOn", "soundOffButton": p + "/SoundOff"}])
 
 
 def wreck_panel():

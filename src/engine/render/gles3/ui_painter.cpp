@@ -57,6 +57,18 @@ Color button_color(Color c, const Button& b) {
     return c;
 }
 
+// The one look of every panel and button: rounded, on a soft shadow that falls a little down,
+// with a faint sheen on a button's upper half. A pressed button sinks onto its shadow.
+void paint_soft_shadow(ImDrawList& dl, Vec2 min, Vec2 max, float rounding, float s, float strength) {
+    const float drop = 6.0f * s;
+    for (int i = 3; i >= 1; --i) {
+        const float grow = static_cast<float>(i) * 4.0f * s;
+        const int alpha = static_cast<int>(strength * (26.0f - static_cast<float>(i) * 6.0f));
+        dl.AddRectFilled({min.x - grow, min.y - grow + drop}, {max.x + grow, max.y + grow + drop},
+                         IM_COL32(0, 0, 0, alpha), rounding + grow);
+    }
+}
+
 template <class T>
 T* active_on(const SceneObject& o) {
     for (const auto& c : o.components())
@@ -192,6 +204,7 @@ void UiPainter::draw(World& world, Vec2 screen_px) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    io_screen_ = screen_px;
     world.each_object([&](SceneObject& o) { paint(world, o, dl); }, false);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -210,7 +223,13 @@ void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {
     const float s = world.ui().scale_of(o);
     const Vec2 size = r.size();
     if (size.x <= 0 || size.y <= 0) return;
-    const float rounding = button || field ? std::min(14.0f * s, size.y * 0.5f) : 0.0f;
+    const Vec2 screen = io_screen_;
+    // A picture of the whole screen is a backdrop: square, with light from above.
+    const bool backdrop = size.x >= screen.x - 1 && size.y >= screen.y - 1;
+    const bool thin = size.y < 24.0f * s || size.x < 24.0f * s;  // bars, knobs, progress lines
+    float rounding = 0.0f;
+    if (button || field) rounding = std::min(18.0f * s, size.y * 0.5f);
+    else if (image && !backdrop && !thin) rounding = std::min(26.0f * s, size.y * 0.25f);
 
     if (image) {
         const Color c = button ? button_color(image->color, *button) : image->color;
@@ -222,13 +241,27 @@ void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {
             warned_pictures_ += "|" + name + "|";
             world.log().warning("RENDER: no picture named '" + name + "' in pictures.json (on '" + o.path() + "')");
         }
-        if (fill > 0) {
+        const bool solid = !pic && fill >= 1 && c.a > 0.05f;
+        if (solid && !backdrop && !thin && c.a > 0.5f)
+            paint_soft_shadow(dl, r.min, r.max, rounding, s, button && button->pressed ? 0.5f : 1.0f);
+        if (solid && backdrop) {
+            const Color top = mix(c, Color{1, 1, 1, c.a}, 0.10f);
+            const Color bottom{c.r * 0.62f, c.g * 0.62f, c.b * 0.62f, c.a};
+            dl.AddRectFilledMultiColor(iv(r.min), iv(r.max), to_u32(top), to_u32(top), to_u32(bottom), to_u32(bottom));
+        } else if (fill > 0) {
             if (pic) {
                 dl.PushClipRect(iv(r.min), iv(fill_max), true);
                 paint_picture(dl, *pic, r.min, r.max, c);
                 dl.PopClipRect();
             } else {
                 dl.AddRectFilled(iv(r.min), iv(fill_max), to_u32(c), fill < 1 ? 0.0f : rounding);
+                if (button && fill >= 1 && !thin) {
+                    // The sheen, and a rim of light along the top edge.
+                    dl.AddRectFilled(iv(r.min), {r.max.x, r.min.y + size.y * 0.5f}, IM_COL32(255, 255, 255, 22), rounding,
+                                     ImDrawFlags_RoundCornersTop);
+                    dl.AddRect(iv(r.min), iv(r.max), IM_COL32(255, 255, 255, button->interactable ? 40 : 15), rounding, 0,
+                               std::max(1.0f, 2.0f * s));
+                }
             }
         }
     } else if (button && button->interactable && (button->hovered || button->pressed)) {

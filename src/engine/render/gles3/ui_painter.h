@@ -49,6 +49,7 @@ private:
     void paint_picture(ImDrawList& dl, const Picture& p, Vec2 min, Vec2 max, const Color& tint);
 
     bool started_ = false;
+    Vec2 io_screen_{0, 0};  // the window being painted, in pixels
     std::string font_path_;
     float font_scale_ = 0;  // the window scale the fonts were built for
     ImFont* fonts_[3] = {nullptr, nullptr, nullptr};

@@ -157,6 +157,7 @@ TEST_F(ScreenFitTest, EveryMenuScreenFitsEveryWindowShape) {
         {"Scene selection", "the about page", {"Canvas/AboutPanel"}},
         {"Mode selection", "the modes", {}},
         {"Mode selection", "the conditions", {"!Canvas/Modes/Traffic"}},
+        {"Mode selection", "the checkpoint runs", {"!Canvas/Modes/Checkpoint"}},
         {"Options", "the settings", {}},
         {"Options", "the controls", {"Canvas/Controls/Panel"}},
         {"Garage", "the car", {}},

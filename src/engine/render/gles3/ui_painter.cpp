@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <stb_image.h>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/content.h"
@@ -114,6 +116,9 @@ void UiPainter::shutdown() {
     if (!started_) return;
     if (atlas_texture_) glDeleteTextures(1, &atlas_texture_);
     atlas_texture_ = 0;
+    for (auto& [name, file] : image_files_)
+        if (file.texture) glDeleteTextures(1, &file.texture);
+    image_files_.clear();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -193,6 +198,35 @@ void UiPainter::ensure_pictures(World& world) {
     warned_pictures_.clear();
 }
 
+const UiPainter::ImageFile* UiPainter::image_file(World& world, const std::string& name) {
+    if (auto it = image_files_.find(name); it != image_files_.end()) return it->second.texture ? &it->second : nullptr;
+    ImageFile& file = image_files_[name];
+    if (!ContentLibrary::safe_name("pictures/" + name + ".jpg")) return nullptr;
+    for (const char* ext : {".jpg", ".png"}) {
+        const std::string path = (world.content().root() / "pictures" / (name + ext)).string();
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+        if (!pixels) continue;
+        GLint last = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+        glGenTextures(1, &file.texture);
+        glBindTexture(GL_TEXTURE_2D, file.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
+        stbi_image_free(pixels);
+        file.aspect = static_cast<float>(w) / static_cast<float>(std::max(1, h));
+        return &file;
+    }
+    return nullptr;
+}
+
 void UiPainter::draw(World& world, Vec2 screen_px) {
     ensure_fonts(screen_px);
     ensure_pictures(world);
@@ -237,18 +271,35 @@ void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {
         const Vec2 fill_max(r.min.x + size.x * fill, r.max.y);
         const std::string& name = image->shown_picture();
         const Picture* pic = name.empty() ? nullptr : pictures_.find(name);
-        if (!name.empty() && !pic && warned_pictures_.find("|" + name + "|") == std::string::npos) {
+        const ImageFile* file = name.empty() || pic ? nullptr : image_file(world, name);
+        if (!name.empty() && !pic && !file && warned_pictures_.find("|" + name + "|") == std::string::npos) {
             warned_pictures_ += "|" + name + "|";
             world.log().warning("RENDER: no picture named '" + name + "' in pictures.json (on '" + o.path() + "')");
         }
-        const bool solid = !pic && fill >= 1 && c.a > 0.05f;
+        const bool solid = !pic && !file && fill >= 1 && c.a > 0.05f;
+        if (file) {
+            // Cover the rectangle, cutting the picture's overflow off evenly on both sides.
+            const float want = size.x / size.y;
+            Vec2 uv0(0, 0), uv1(1, 1);
+            if (file->aspect > want) {
+                const float cut = (1 - want / file->aspect) * 0.5f;
+                uv0.x = cut;
+                uv1.x = 1 - cut;
+            } else {
+                const float cut = (1 - file->aspect / want) * 0.5f;
+                uv0.y = cut;
+                uv1.y = 1 - cut;
+            }
+            dl.AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(file->texture)), iv(r.min), iv(r.max),
+                               iv(uv0), iv(uv1), to_u32(c), std::min(18.0f * s, size.y * 0.25f));
+        }
         if (solid && !backdrop && !thin && c.a > 0.5f)
             paint_soft_shadow(dl, r.min, r.max, rounding, s, button && button->pressed ? 0.5f : 1.0f);
         if (solid && backdrop) {
             const Color top = mix(c, Color{1, 1, 1, c.a}, 0.10f);
             const Color bottom{c.r * 0.62f, c.g * 0.62f, c.b * 0.62f, c.a};
             dl.AddRectFilledMultiColor(iv(r.min), iv(r.max), to_u32(top), to_u32(top), to_u32(bottom), to_u32(bottom));
-        } else if (fill > 0) {
+        } else if (fill > 0 && !file) {
             if (pic) {
                 dl.PushClipRect(iv(r.min), iv(fill_max), true);
                 paint_picture(dl, *pic, r.min, r.max, c);

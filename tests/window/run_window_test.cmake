@@ -49,7 +49,7 @@ file(WRITE ${WORK}/content/build.json "${build}")
 foreach(attempt 1 2 3)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
-            ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${GAME} --window --no-vsync --width 960 --height 540
+            ${XVFB_RUN} -a -s "-screen 0 2400x1200x24" ${GAME} --window --no-vsync --width 960 --height 540
             --scenario ${SCN} --content-dir ${WORK}/content --data-dir ${WORK}/data --screenshot-dir ${WORK}/shots
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
   if(NOT err MATCHES "Xvfb failed to start|Server is already active")

@@ -235,9 +235,9 @@ def pause_panel():
     p = "Canvas/PausePanel"
     return panel("PausePanel", "Paused", [
         button("Resume", "center", (0, -90), (520, 110), GREEN, "Resume",
-               [action(p, "Pause", "devamEt"), action("GameClock", "durdur", "biMaDurLa")]),
-        button("Restart", "center", (0, 40), (520, 110), BLUE, "Restart", [action(p, "Pause", "tekrarla")]),
-        button("MainMenu", "center", (0, 170), (520, 110), GREY, "Main Menu", [resume_clock(), action(p, "Pause", "AnaMenu")]),
+               [action(p, "Pause", "devamEt"), action("GameClock", "durdur", "biMaDurLa")], icon="play"),
+        button("Restart", "center", (0, 40), (520, 110), BLUE, "Restart", [action(p, "Pause", "tekrarla")], icon="restart"),
+        button("MainMenu", "center", (0, 170), (520, 110), GREY, "Main Menu", [resume_clock(), action(p, "Pause", "AnaMenu")], icon="home"),
         ui("SoundCaption", "center", (0, 290), (520, 60), [label("Sound", 40)]),
         button("SoundOn", "center", (-140, 370), (250, 90), GREY, "ON", [action(p, "Pause", "bgSesAc")], 38),
         button("SoundOff", "center", (140, 370), (250, 90), GREY, "OFF", [action(p, "Pause", "bgSesKapat")], 38),
@@ -249,12 +249,12 @@ def pause_panel():
 def wreck_panel():
     p = "Canvas/WreckPanel"
     return panel("WreckPanel", "Wasted", [
-        button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(p, "credits", "tekrar")]),
+        button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(p, "credits", "tekrar")], icon="restart"),
         # The wrecked car's damage freezes the clock again in every frame until the scene goes,
         # so the main-menu button stands the damage sensor down before it lets the clock run.
         button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu",
                [action(p + "/MainMenu", "ObjectSwitch", "hide"), resume_clock(), action(p, "credits", "backButton")],
-               extra=[{"type": "ObjectSwitch", "target": RIG + "/DamageSensor"}]),
+               extra=[{"type": "ObjectSwitch", "target": RIG + "/DamageSensor"}], icon="home"),
     ], comps=[{"type": "credits", "harcandin": p + "/Title", "tekrarr": p + "/Restart/Text",
                "menugit": p + "/MainMenu/Text", "toplam": p + "/Total"}],
         extra_kids=[ui("Total", "center", (0, -110), (900, 80), [label("", 54)])])
@@ -296,12 +296,12 @@ def checkpoint_parts(bonus_volume=None):
     counter = "Countdown"
     panels = [
         panel("FinishPanel", "Finish!", [
-            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
-            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),
+            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")], icon="restart"),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")], icon="home"),
         ], extra_kids=[ui("Prize", "center", (0, -110), (900, 70), [label("Every checkpoint made in time", 44)])]),
         panel("TimeUpPanel", "Time is up!", [
-            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
-            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),
+            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")], icon="restart"),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")], icon="home"),
         ]),
     ]
     return world, hud_extra, panels

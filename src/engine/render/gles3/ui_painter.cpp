@@ -240,8 +240,28 @@ void UiPainter::draw(World& world, Vec2 screen_px) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     io_screen_ = screen_px;
     world.each_object([&](SceneObject& o) { paint(world, o, dl); }, false);
+    paint_fade(world, screen_px);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiPainter::paint_fade(World& world, Vec2 screen_px) {
+    // A new screen comes up out of the dark: over a fifth of a second, or eight frames where
+    // frames come slower than that, so a slow machine still sees the screen it asked for.
+    constexpr double kFadeS = 0.2;
+    constexpr int kFadeFrames = 8;
+    const double now = ImGui::GetTime();
+    if (world.active_scene().name != fade_scene_ || world.active_scene().build_index != fade_index_) {
+        fade_scene_ = world.active_scene().name;
+        fade_index_ = world.active_scene().build_index;
+        fade_started_s_ = now;
+        fade_frames_ = 0;
+    }
+    const double t = std::max((now - fade_started_s_) / kFadeS, static_cast<double>(fade_frames_) / kFadeFrames);
+    ++fade_frames_;
+    if (t >= 1) return;
+    const int alpha = static_cast<int>((1 - t) * (1 - t) * 255);
+    ImGui::GetForegroundDrawList()->AddRectFilled({0, 0}, iv(screen_px), IM_COL32(11, 15, 22, alpha));
 }
 
 void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {

@@ -45,6 +45,7 @@ private:
     void ensure_pictures(World& world);
     ImFont* font_for(float px) const;
     void paint(World& world, SceneObject& o, ImDrawList& dl);
+    void paint_fade(World& world, Vec2 screen_px);
     void paint_text(ImDrawList& dl, const std::string& text, float px, const Vec2& min, const Vec2& max,
                     const std::string& align, unsigned color, bool wrap, bool shadow);
     void paint_picture(ImDrawList& dl, const Picture& p, Vec2 min, Vec2 max, const Color& tint);
@@ -58,6 +59,11 @@ private:
 
     bool started_ = false;
     Vec2 io_screen_{0, 0};  // the window being painted, in pixels
+    // The screen the fade-in is for, when it began (ImGui's clock) and the frames drawn since.
+    std::string fade_scene_;
+    int fade_index_ = -2;
+    double fade_started_s_ = 0;
+    int fade_frames_ = 0;
     std::string font_path_;
     float font_scale_ = 0;  // the window scale the fonts were built for
     ImFont* fonts_[3] = {nullptr, nullptr, nullptr};

@@ -12,6 +12,8 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "platform/ads/ad_client.h"
+#include "platform/ads/test_ad_overlay.h"
 #include "support/test_world.h"
 
 namespace rm::test {
@@ -177,6 +179,14 @@ TEST_F(ScreenFitTest, EveryMenuScreenFitsEveryWindowShape) {
         load(s.scene);
         frames(2);
         check(s);
+    }
+    // The test ads a player sees over any screen.
+    for (const auto kind : {platform::ads::AdKind::rewarded_video, platform::ads::AdKind::interstitial}) {
+        SCOPED_TRACE("a test ad over the hub");
+        load("Scene selection");
+        frames(1);
+        platform::ads::build_fullscreen_test_ad(*world, {}, 1, kind, "test-unit", 5);
+        check({"Scene selection", "a test ad", {}});
     }
 }
 

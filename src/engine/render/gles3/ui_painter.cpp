@@ -201,12 +201,16 @@ void UiPainter::ensure_pictures(World& world) {
 const UiPainter::ImageFile* UiPainter::image_file(World& world, const std::string& name) {
     if (auto it = image_files_.find(name); it != image_files_.end()) return it->second.texture ? &it->second : nullptr;
     ImageFile& file = image_files_[name];
-    if (!ContentLibrary::safe_name("pictures/" + name + ".jpg")) return nullptr;
-    for (const char* ext : {".jpg", ".png"}) {
-        const std::string path = (world.content().root() / "pictures" / (name + ext)).string();
+    const std::filesystem::path found = picture_file(world.content(), name);
+    if (found.empty()) return nullptr;
+    {
+        const std::string path = found.string();
         int w = 0, h = 0, n = 0;
         unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
-        if (!pixels) continue;
+        if (!pixels) {
+            world.log().warning("RENDER: the picture file '" + path + "' cannot be read: " + stbi_failure_reason());
+            return nullptr;
+        }
         GLint last = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
         glGenTextures(1, &file.texture);

@@ -249,7 +249,7 @@ def resume_clock():
 
 
 def panel(name, title_path_text, buttons, comps=None, extra_kids=None):
-    kids = [ui("Title", "center", (0, -250), (1200, 130), [label(title_path_text, 96, "#ffd24a")])]
+    kids = [ui("Title", "center", (0, -250), (900, 130), [label(title_path_text, 96, "#ffd24a")])]
     kids += extra_kids or []
     kids += buttons
     return obj(name, shown=False, comps=[layout("stretch", (0, 0), (0, 0)), image(DARK)] + (comps or []), kids=kids)
@@ -259,28 +259,29 @@ def pause_panel():
     p = "Canvas/PausePanel"
     return panel("PausePanel", "Paused", [
         button("Resume", "center", (0, -90), (520, 115), GREEN, "Resume",
-               [action(p, "Pause", "devamEt"), action("GameClock", "durdur", "biMaDurLa")]),
-        button("Restart", "center", (0, 40), (520, 115), BLUE, "Restart", [action(p, "Pause", "tekrarla")]),
-        button("MainMenu", "center", (0, 170), (520, 115), GREY, "Main Menu", [resume_clock(), action(p, "Pause", "AnaMenu")]),
+               [action(p, "Pause", "devamEt"), action("GameClock", "durdur", "biMaDurLa")], icon="play"),
+        button("Restart", "center", (0, 40), (520, 115), BLUE, "Restart", [action(p, "Pause", "tekrarla")], icon="restart"),
+        button("MainMenu", "center", (0, 170), (520, 115), GREY, "Main Menu", [resume_clock(), action(p, "Pause", "AnaMenu")], icon="home"),
         ui("SoundCaption", "center", (0, 290), (520, 60), [label("Sound", 40)]),
         button("SoundOn", "center", (-140, 385), (250, 115), GREY, "ON", [action(p, "Pause", "bgSesAc")], 38),
         button("SoundOff", "center", (140, 385), (250, 115), GREY, "OFF", [action(p, "Pause", "bgSesKapat")], 38),
     ], comps=[{"type": "Pause", "pauseKapat": p, "kontrolsess": p + "/SoundCaption", "tekrarr": p + "/Restart/Text",
-               "menugit": p + "/MainMenu/Text", "resume": p + "/Resume/Text"}])
+               "menugit": p + "/MainMenu/Text", "resume": p + "/Resume/Text",
+               "soundOnButton": p + "/SoundOn", "soundOffButton": p + "/SoundOff"}])
 
 
 def wreck_panel():
     p = "Canvas/WreckPanel"
     return panel("WreckPanel", "Wasted", [
-        button("Restart", "center", (0, 60), (520, 115), BLUE, "Restart", [action(p, "credits", "tekrar")]),
+        button("Restart", "center", (0, 60), (520, 115), BLUE, "Restart", [action(p, "credits", "tekrar")], icon="restart"),
         # The wrecked car's damage freezes the clock again in every frame until the scene goes,
         # so the main-menu button stands the damage sensor down before it lets the clock run.
         button("MainMenu", "center", (0, 190), (520, 115), GREY, "Main Menu",
                [action(p + "/MainMenu", "ObjectSwitch", "hide"), resume_clock(), action(p, "credits", "backButton")],
-               extra=[{"type": "ObjectSwitch", "target": RIG + "/DamageSensor"}]),
+               extra=[{"type": "ObjectSwitch", "target": RIG + "/DamageSensor"}], icon="home"),
     ], comps=[{"type": "credits", "harcandin": p + "/Title", "tekrarr": p + "/Restart/Text",
                "menugit": p + "/MainMenu/Text", "toplam": p + "/Total"}],
-        extra_kids=[ui("Total", "center", (0, -110), (1000, 80), [label("", 54)])])
+        extra_kids=[ui("Total", "center", (0, -110), (900, 80), [label("", 54)])])
 
 
 def canvas(scene, hud_extra, panels):
@@ -319,12 +320,12 @@ def checkpoint_parts(bonus_volume=None):
     counter = "Countdown"
     panels = [
         panel("FinishPanel", "Finish!", [
-            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
-            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),
-        ], extra_kids=[ui("Prize", "center", (0, -110), (1200, 70), [label("Every checkpoint made in time", 44)])]),
+            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")], icon="restart"),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")], icon="home"),
+        ], extra_kids=[ui("Prize", "center", (0, -110), (900, 70), [label("Every checkpoint made in time", 44)])]),
         panel("TimeUpPanel", "Time is up!", [
-            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")]),
-            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")]),
+            button("Restart", "center", (0, 60), (520, 110), BLUE, "Restart", [action(counter, "sayac", "Restartla")], icon="restart"),
+            button("MainMenu", "center", (0, 190), (520, 110), GREY, "Main Menu", [resume_clock(), action(counter, "sayac", "MenuGit")], icon="home"),
         ]),
     ]
     return world, hud_extra, panels

@@ -23,8 +23,8 @@ def run_record(s, panels):
     gold, silver, bronze = (float(round(length / v)) for v in MEDAL_SPEEDS)
     p = "Canvas/FinishPanel"
     finish["children"] += [
-        ui("RunTime", "center", (-330, -30), (600, 64), [label("", 44)]),
-        ui("BestTime", "center", (330, -30), (600, 64), [label("", 44, "#9fb3d1")]),
+        ui("RunTime", "center", (-220, -30), (420, 64), [label("", 44)]),
+        ui("BestTime", "center", (220, -30), (420, 64), [label("", 44, "#9fb3d1")]),
         ui("Medal", "center", (0, 310), (360, 90), [image("#f2c433", blocks=False)],
            [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label("", 48, "#1b2433")])], shown=False),
     ]

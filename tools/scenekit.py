@@ -171,12 +171,25 @@ def action(target, component, op, arg=None):
     return a
 
 
-def button(name, anchor, pos, size, color, text, actions, text_size=44, shown=None, extra=None):
+def button(name, anchor, pos, size, color, text, actions, text_size=44, shown=None, extra=None, icon=None):
+    """A button with its text; with ICON (a picture's name) the picture sits at its left and the
+    text beside it."""
     comps = [layout(anchor, pos, size), image(color), {"type": "Button", "on_click": actions}]
     if extra:
         comps += extra
-    return obj(name, shown=shown, comps=comps,
-               kids=[obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label(text, text_size)])])
+    kids = [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label(text, text_size)])]
+    if icon:
+        side = round(size[1] * 0.56)
+        kids = [icon_part(icon, side, size[1])] + [obj("Text", comps=[
+            {"type": "RectLayout", "anchor": "stretch", "position": [side // 2 + 8, 0], "size": [-(side + 16), 0]},
+            label(text, text_size)])]
+    return obj(name, shown=shown, comps=comps, kids=kids)
+
+
+def icon_part(picture, side, height):
+    """A button's icon: PICTURE, SIDE units square, at the left of a button HEIGHT units high."""
+    return obj("Icon", comps=[layout("left", ((height - side) // 2 + 6, 0), (side, side)),
+                              {"type": "Image", "color": "#ffffff", "picture": picture, "blocks_pointer": False}])
 
 
 def ui(name, anchor, pos, size, comps=None, kids=None, shown=None):

@@ -60,6 +60,17 @@ bool wait_for_text(const fs::path& file, const std::string& text) {
     return false;
 }
 
+// Waits until FILE has stopped growing for a while (the first frames' start steps have logged).
+void wait_for_quiet(const fs::path& file) {
+    std::string last = read_all(file);
+    for (int i = 0, still = 0; i < 400 && still < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::string now = read_all(file);
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+    }
+}
+
 TEST(SecondGame, ASecondStartOnTheSameDataFolderSaysSoAndLeavesTheStoreAlone) {
     test::TempDir data;
     test::TempDir out;
@@ -74,6 +85,8 @@ TEST(SecondGame, ASecondStartOnTheSameDataFolderSaysSoAndLeavesTheStoreAlone) {
     const std::vector<std::string> game = {"--headless", "--quiet", "--data-dir", data.path().string()};
     const pid_t first = start_game(game, out.path() / "first.txt");
     ASSERT_TRUE(wait_for_text(data.path() / "roadmere.log", "SCENE: loaded")) << read_all(out.path() / "first.txt");
+    // The hub's start steps (its car among them) log in the frames after the load.
+    wait_for_quiet(data.path() / "roadmere.log");
 
     const std::string store_before = read_all(store_file);
     const std::string log_before = read_all(data.path() / "roadmere.log");

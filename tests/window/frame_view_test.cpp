@@ -113,6 +113,28 @@ TEST_F(FrameViewTest, TheHighestPriorityShownEnabledCameraDraws) {
     EXPECT_TRUE(view.items.empty());
 }
 
+// A camera with a floor under its horizontal field keeps a box at the side in view on an upright
+// window, where a plain vertical field would cut it off; sideways nothing changes.
+TEST_F(FrameViewTest, AHorizontalFloorKeepsTheSidesInViewUpright) {
+    scene("s", R"({ "objects": [
+      { "name": "Cam", "components": [ { "type": "Camera", "fov_deg": 46, "min_horizontal_fov_deg": 62 } ] },
+      { "name": "Side", "position": [5, 0, 10], "components": [ { "type": "MeshRenderer", "cast_shadows": false } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    const Camera& cam = *at("Cam").get_component<Camera>();
+    EXPECT_FLOAT_EQ(cam.vertical_fov_deg(16.0f / 9.0f), 46.0f);
+    const float upright = 412.0f / 915.0f;
+    const float across = 2 * std::atan(std::tan(glm::radians(cam.vertical_fov_deg(upright)) / 2) * upright);
+    EXPECT_NEAR(glm::degrees(across), 62.0f, 0.01f);
+    world->quality().set_level(5);
+    build_frame_view(*world, upright, world->quality().current(), view);
+    EXPECT_EQ(view.items.size(), 1u) << "the box 27 degrees to the side is in view";
+    at("Cam").get_component<Camera>()->min_horizontal_fov_deg = 0;
+    build_frame_view(*world, upright, world->quality().current(), view);
+    EXPECT_TRUE(view.items.empty()) << "without the floor it lies outside the upright view";
+}
+
 TEST_F(FrameViewTest, LightsReachTheMeshesInTheirRangeAndTheSunComesFromTheScene) {
     scene("s", R"({ "objects": [
       { "name": "Cam", "components": [ { "type": "Camera" } ] },

@@ -52,7 +52,7 @@ file(WRITE ${WORK}/alsoft.conf "[general]\ndrivers = wave\nfrequency = 44100\nch
 foreach(attempt 1 2 3)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ALSOFT_CONF=${WORK}/alsoft.conf ALSOFT_DRIVERS=wave
-            ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${GAME} --window --no-vsync --width 960 --height 540
+            ${XVFB_RUN} -a -s "-screen 0 2400x1200x24" ${GAME} --window --no-vsync --width 960 --height 540
             --scenario ${SCN} --content-dir ${WORK}/content --data-dir ${WORK}/data --screenshot-dir ${WORK}/shots
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
   if(NOT err MATCHES "Xvfb failed to start|Server is already active")

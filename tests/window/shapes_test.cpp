@@ -159,7 +159,12 @@ TEST(Pictures, TheGamesTableHasEveryPictureItsScenesName) {
         };
         walk(j);
     }
-    for (const std::string& name : named) EXPECT_NE(table.find(name), nullptr) << "no picture '" << name << "'";
+    for (const std::string& name : named)
+        EXPECT_TRUE(table.find(name) || !picture_file(content, name).empty()) << "no picture '" << name << "'";
+    // The image files a picture may be: a bad name never reaches outside the content folder.
+    EXPECT_FALSE(picture_file(content, "tile_traffic").empty());
+    EXPECT_TRUE(picture_file(content, "../scenes/hub").empty());
+    EXPECT_TRUE(picture_file(content, "no_such_tile").empty());
 }
 
 }  // namespace

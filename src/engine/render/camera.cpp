@@ -9,6 +9,7 @@ namespace rm {
 
 void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("fov_deg", &Camera::fov_deg);
+    t.field("min_horizontal_fov_deg", &Camera::min_horizontal_fov_deg);
     t.field("near_m", &Camera::near_m);
     t.field("far_m", &Camera::far_m);
     t.field("priority", &Camera::priority);
@@ -107,10 +108,19 @@ Mat4 Camera::view() const {
     return glm::lookAtLH(p, p + q * Vec3(0, 0, 1), q * Vec3(0, 1, 0));
 }
 
+float Camera::vertical_fov_deg(float aspect) const {
+    float v = fov_deg;
+    if (min_horizontal_fov_deg > 0) {
+        const float half_h = glm::radians(std::clamp(min_horizontal_fov_deg, 5.0f, 170.0f)) * 0.5f;
+        v = std::max(v, glm::degrees(2.0f * std::atan(std::tan(half_h) / std::max(0.01f, aspect))));
+    }
+    return std::clamp(v, 5.0f, 150.0f);
+}
+
 Mat4 Camera::projection(float aspect, float far_limit_m) const {
     const float n = std::max(0.01f, near_m);
     const float f = std::max(n + 0.1f, std::min(far_m, far_limit_m));
-    return glm::perspectiveLH_NO(glm::radians(std::clamp(fov_deg, 5.0f, 150.0f)), std::max(0.01f, aspect), n, f);
+    return glm::perspectiveLH_NO(glm::radians(vertical_fov_deg(aspect)), std::max(0.01f, aspect), n, f);
 }
 
 Camera* active_camera(const World& world) {

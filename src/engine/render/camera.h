@@ -28,6 +28,11 @@ public:
     enum class Mode { fixed, follow, look, orbit };
 
     float fov_deg = 60;        // vertical field of view
+    // At least this much across (0: no floor): on a window taller than wide the vertical field
+    // opens up so that what is framed sideways stays in view upright (a car on its stand).
+    float min_horizontal_fov_deg = 0;
+    // The vertical field of view at ASPECT (width / height), with the floor above applied.
+    float vertical_fov_deg(float aspect) const;
     float near_m = 0.1f;
     float far_m = 1000;        // further still limited by the quality level's draw distance
     int priority = 0;

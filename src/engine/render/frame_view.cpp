@@ -186,7 +186,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     out.camera_forward = cam->object().forward();
     out.near_m = cam->near_m;
     out.far_m = std::min(cam->far_m, quality.draw_distance_m);
-    out.fov_deg = cam->fov_deg;
+    out.fov_deg = cam->vertical_fov_deg(aspect);
     out.view = cam->view();
     out.projection = cam->projection(aspect, quality.draw_distance_m);
     out.view_projection = out.projection * out.view;

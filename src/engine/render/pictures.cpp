@@ -166,4 +166,15 @@ const Picture* PictureLibrary::find(std::string_view name) const {
     return it == pictures_.end() ? nullptr : &it->second;
 }
 
+std::filesystem::path picture_file(const ContentLibrary& content, std::string_view name) {
+    for (const char* ext : {".jpg", ".png"}) {
+        const std::string relative = "pictures/" + std::string(name) + ext;
+        if (!ContentLibrary::safe_name(relative)) return {};
+        std::error_code ec;
+        std::filesystem::path p = content.root() / relative;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return {};
+}
+
 }  // namespace rm

@@ -14,6 +14,10 @@
 //
 // Coordinates run from the top-left (0, 0) to the bottom-right (1, 1); sizes are fractions of the
 // box's height. A poly is filled and must be convex.
+//
+// A name the table does not have may instead be an image file, content/pictures/NAME.jpg or
+// .png, made by the project's tools (the mode menu's tiles rendered from the scenes).
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -56,5 +60,8 @@ public:
 private:
     std::map<std::string, Picture, std::less<>> pictures_;
 };
+
+// The image file that picture NAME stands for in CONTENT, or an empty path when there is none.
+std::filesystem::path picture_file(const ContentLibrary& content, std::string_view name);
 
 }  // namespace rm

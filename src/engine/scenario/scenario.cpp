@@ -386,6 +386,13 @@ bool ScenarioRunner::execute(const ScenarioLine& line, std::string& error) {
         o->set_position({x, y, z});
         return true;
     }
+    if (cmd == "show" || cmd == "hide") {
+        if (!need(2, cmd == "show" ? "show PATH" : "hide PATH")) return false;
+        SceneObject* o = object_at(w[1], error);
+        if (!o) return false;
+        o->set_shown(cmd == "show");
+        return true;
+    }
     if (cmd == "enter") {
         if (!need(3, "enter PATH TRIGGER_PATH")) return false;
         SceneObject* o = object_at(w[1], error);

@@ -12,6 +12,7 @@
 //                                   middle of PATH's widget; each finger is a pointer of its own, so
 //                                   two fingers hold two controls at once (they act at the next frame)
 //   move PATH X Y Z                 put an object at a world position
+//   show PATH | hide PATH           show or hide an object (a picture without the interface)
 //   enter PATH TRIGGER_PATH         put an object inside a trigger volume, run until the entry is delivered
 //   pause | resume                  the app's pause notification
 //   app restart | app kill          start again, with or without the flush (a crash)

@@ -22,8 +22,12 @@ T* handler(SceneObject* o) {
     return nullptr;
 }
 
+// A window taller than it is wide takes the layouts' upright placements.
+bool upright(Vec2 screen) { return screen.y > screen.x; }
+
 // A layout placed in its parent's rectangle at the UI scale S.
-Rect place(const Rect& parent, const RectLayout& l, float s) {
+Rect place(const Rect& parent, const RectLayout& layout, float s, bool portrait) {
+    const Placement l = Placement::of(layout, portrait);
     const Vec2 amin = parent.min + l.anchor_min * parent.size();
     const Vec2 amax = parent.min + l.anchor_max * parent.size();
     const Vec2 size = (amax - amin) + l.size * s;
@@ -35,15 +39,23 @@ Rect place(const Rect& parent, const RectLayout& l, float s) {
 }
 
 void push_values(std::vector<float>& out, const RectLayout* l, const UiScaler* s) {
-    if (l)
+    if (l) {
         for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size}) {
             out.push_back(v.x);
             out.push_back(v.y);
         }
+        if (l->has_portrait())
+            for (Vec2 v : {l->portrait_anchor_min, l->portrait_anchor_max, l->portrait_pivot, l->portrait_position,
+                           l->portrait_size}) {
+                out.push_back(v.x);
+                out.push_back(v.y);
+            }
+    }
     if (s) {
         out.push_back(s->reference_resolution.x);
         out.push_back(s->reference_resolution.y);
         out.push_back(s->match);
+        out.push_back(s->shorter_side ? 1.0f : 0.0f);
     }
 }
 
@@ -95,7 +107,7 @@ Rect UiSystem::rect_of(const SceneObject& obj) const {
     float s = o ? scale_of(*o) : 1.0f;
     while (n-- > 0) {
         if (levels[n].scaler) s = levels[n].scaler->scale_for(screen);
-        if (levels[n].layout) r = place(r, *levels[n].layout, s);
+        if (levels[n].layout) r = place(r, *levels[n].layout, s, upright(screen));
     }
     return r;
 }
@@ -162,11 +174,18 @@ bool UiSystem::targets_moved() const {
         std::size_t at = 0;
         auto same = [&](float v) { return at < t.values.size() && t.values[at++] == v; };
         for (std::size_t i = 0; i < t.chain.size(); ++i) {
-            if (const RectLayout* l = t.layouts[i])
+            if (const RectLayout* l = t.layouts[i]) {
                 for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size})
                     if (!same(v.x) || !same(v.y)) return true;
+                if (l->has_portrait())
+                    for (Vec2 v : {l->portrait_anchor_min, l->portrait_anchor_max, l->portrait_pivot,
+                                   l->portrait_position, l->portrait_size})
+                        if (!same(v.x) || !same(v.y)) return true;
+            }
             if (const UiScaler* s = t.scalers[i])
-                if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match)) return true;
+                if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match) ||
+                    !same(s->shorter_side ? 1.0f : 0.0f))
+                    return true;
         }
         if (at != t.values.size()) return true;
     }
@@ -183,7 +202,7 @@ void UiSystem::place_targets() const {
         // From the top down: each layout in its parent's rectangle, at the nearest scaler's scale.
         for (std::size_t i = t.chain.size(); i-- > 0;) {
             if (const UiScaler* sc = t.scalers[i]) s = sc->scale_for(screen);
-            if (const RectLayout* l = t.layouts[i]) r = place(r, *l, s);
+            if (const RectLayout* l = t.layouts[i]) r = place(r, *l, s, upright(screen));
         }
         for (std::size_t i = 0; i < t.chain.size(); ++i) push_values(t.values, t.layouts[i], t.scalers[i]);
         t.rect = r;

@@ -17,9 +17,13 @@ void PointerWidget::on_disable() { world().ui().widget_off(*this); }
 void UiScaler::describe(TypeBuilder<UiScaler>& t) {
     t.field("reference_resolution", &UiScaler::reference_resolution);
     t.field("match", &UiScaler::match);
+    t.field("shorter_side", &UiScaler::shorter_side);
 }
 
 float UiScaler::scale_for(Vec2 screen_px) const {
+    if (shorter_side)
+        return std::min(screen_px.x, screen_px.y) /
+               std::max(1.0f, std::min(reference_resolution.x, reference_resolution.y));
     const float wr = screen_px.x / std::max(1.0f, reference_resolution.x);
     const float hr = screen_px.y / std::max(1.0f, reference_resolution.y);
     const float m = std::clamp(match, 0.0f, 1.0f);
@@ -33,27 +37,55 @@ void RectLayout::describe(TypeBuilder<RectLayout>& t) {
     t.field("pivot", &RectLayout::pivot);
     t.field("position", &RectLayout::position);
     t.field("size", &RectLayout::size);
+    t.field("portrait_anchor", &RectLayout::portrait_anchor);
+    t.field("portrait_position", &RectLayout::portrait_position);
+    t.field("portrait_size", &RectLayout::portrait_size);
 }
 
-void RectLayout::on_create() {
-    if (anchor.empty()) return;
+namespace {
+
+// Sets MIN, MAX and PIVOT from a named anchor; false for a name it does not know.
+bool named_anchor(const std::string& name, Vec2& min, Vec2& max, Vec2& pivot) {
     struct Named { const char* name; Vec2 point; };
     static const Named named[] = {
         {"center", {0.5f, 0.5f}}, {"top-left", {0, 0}},    {"top", {0.5f, 0}},     {"top-right", {1, 0}},
         {"left", {0, 0.5f}},      {"right", {1, 0.5f}},    {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},
         {"bottom-right", {1, 1}},
     };
-    if (anchor == "stretch") {
-        anchor_min = {0, 0};
-        anchor_max = {1, 1};
-        return;
+    if (name == "stretch") {
+        min = {0, 0};
+        max = {1, 1};
+        return true;
     }
     for (const auto& n : named)
-        if (anchor == n.name) {
-            anchor_min = anchor_max = pivot = n.point;
-            return;
+        if (name == n.name) {
+            min = max = pivot = n.point;
+            return true;
         }
-    world().log().warning("UI: unknown anchor '" + anchor + "' on '" + object().path() + "'; centred");
+    return false;
+}
+
+}  // namespace
+
+void RectLayout::on_create() {
+    if (!anchor.empty() && !named_anchor(anchor, anchor_min, anchor_max, pivot))
+        world().log().warning("UI: unknown anchor '" + anchor + "' on '" + object().path() + "'; centred");
+    has_portrait_ = !portrait_anchor.empty() || portrait_position.x != kUnset || portrait_size.x != kUnset;
+    portrait_anchor_min = anchor_min;
+    portrait_anchor_max = anchor_max;
+    portrait_pivot = pivot;
+    if (!portrait_anchor.empty() &&
+        !named_anchor(portrait_anchor, portrait_anchor_min, portrait_anchor_max, portrait_pivot))
+        world().log().warning("UI: unknown portrait anchor '" + portrait_anchor + "' on '" + object().path() +
+                              "'; as sideways");
+    if (portrait_position.x == kUnset) portrait_position = position;
+    if (portrait_size.x == kUnset) portrait_size = size;
+}
+
+Placement Placement::of(const RectLayout& l, bool portrait) {
+    if (portrait && l.has_portrait())
+        return {l.portrait_anchor_min, l.portrait_anchor_max, l.portrait_pivot, l.portrait_position, l.portrait_size};
+    return {l.anchor_min, l.anchor_max, l.pivot, l.position, l.size};
 }
 
 void Label::describe(TypeBuilder<Label>& t) {

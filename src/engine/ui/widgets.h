@@ -31,11 +31,14 @@ public:
 
 // Scales the interface under it from a reference resolution to the window: the factor blends the
 // width and height ratios (match 0: width only, 1: height only), so a layout keeps its proportions
-// on a phone and on a desktop.
+// on a phone and on a desktop. With shorter_side the factor follows the window's shorter side
+// alone (against the reference's shorter side): a layout made to fit a square of that side fits
+// any window, held sideways or upright, and its text stays the same size on both.
 class UiScaler : public Component {
 public:
     Vec2 reference_resolution{1920, 1080};
     float match = 0.5f;
+    bool shorter_side = false;
     static void describe(TypeBuilder<UiScaler>& t);
     float scale_for(Vec2 screen_px) const;
 };
@@ -43,6 +46,10 @@ public:
 // Where a widget sits in its parent's rectangle, in reference-resolution units. Screen y grows
 // downwards. With anchor_min == anchor_max the widget has SIZE and sits at POSITION from the anchor
 // point; with a stretched anchor, SIZE is added to the stretched extent.
+//
+// A layout may say where the widget goes on a window taller than it is wide (a phone held
+// upright): portrait_anchor, portrait_position and portrait_size, each falling back to the
+// sideways value when not given. A widget with none of them sits the same way on both.
 class RectLayout : public Component {
 public:
     Vec2 anchor_min{0.5f, 0.5f};
@@ -53,8 +60,26 @@ public:
     // "center", "top-left", "top", "top-right", "left", "right", "bottom-left", "bottom",
     // "bottom-right" or "stretch": sets both anchors (and the pivot) at once.
     std::string anchor;
+    std::string portrait_anchor;
+    Vec2 portrait_position{kUnset, kUnset};
+    Vec2 portrait_size{kUnset, kUnset};
+    // Worked out from the above when the layout is made.
+    Vec2 portrait_anchor_min{0.5f, 0.5f};
+    Vec2 portrait_anchor_max{0.5f, 0.5f};
+    Vec2 portrait_pivot{0.5f, 0.5f};
+    bool has_portrait() const { return has_portrait_; }
     static void describe(TypeBuilder<RectLayout>& t);
     void on_create() override;
+
+private:
+    static constexpr float kUnset = -1e30f;
+    bool has_portrait_ = false;
+};
+
+// Where a layout puts its widget on a window of one shape: the sideways values or the upright ones.
+struct Placement {
+    Vec2 anchor_min, anchor_max, pivot, position, size;
+    static Placement of(const RectLayout& l, bool portrait);
 };
 
 class Label : public Component {

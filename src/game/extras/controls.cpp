@@ -58,6 +58,53 @@ constexpr std::string_view kWaiting = "...";
 
 std::string say(float lang, const Words& w) { return std::string(text_in(lang, w.german, w.english, w.turkish)); }
 
+// The keys and pad buttons that have a name of their own in German and Turkish; the rest (letters,
+// F1, LB, ...) read the same in every language.
+struct KeyWords {
+    std::string_view key;
+    Words words;
+};
+constexpr KeyWords kKeyWords[] = {
+    {"space", {"Leertaste", "Space", "Boşluk"}},
+    {"escape", {"Esc", "Escape", "Çıkış"}},
+    {"return", {"Eingabe", "Return", "Enter"}},
+    {"enter", {"Eingabe", "Enter", "Enter"}},
+    {"backspace", {"Rücktaste", "Backspace", "Geri Sil"}},
+    {"tab", {"Tab", "Tab", "Sekme"}},
+    {"capslock", {"Feststell", "Capslock", "Büyük Harf"}},
+    {"delete", {"Entf", "Delete", "Sil"}},
+    {"insert", {"Einfg", "Insert", "Ekle"}},
+    {"home", {"Pos1", "Home", "Başa"}},
+    {"end", {"Ende", "End", "Sona"}},
+    {"pageup", {"Bild auf", "Pageup", "Sayfa Yukarı"}},
+    {"pagedown", {"Bild ab", "Pagedown", "Sayfa Aşağı"}},
+    {"left", {"Pfeil links", "Left", "Sol Ok"}},
+    {"right", {"Pfeil rechts", "Right", "Sağ Ok"}},
+    {"up", {"Pfeil hoch", "Up", "Yukarı Ok"}},
+    {"down", {"Pfeil runter", "Down", "Aşağı Ok"}},
+    {"left_shift", {"Umschalt links", "Left Shift", "Sol Shift"}},
+    {"right_shift", {"Umschalt rechts", "Right Shift", "Sağ Shift"}},
+    {"left_ctrl", {"Strg links", "Left Ctrl", "Sol Ctrl"}},
+    {"right_ctrl", {"Strg rechts", "Right Ctrl", "Sağ Ctrl"}},
+    {"left_alt", {"Alt", "Left Alt", "Sol Alt"}},
+    {"right_alt", {"Alt Gr", "Right Alt", "Sağ Alt"}},
+    {"pad_dpad_up", {"Steuerkreuz hoch", "D-Pad Up", "Yön Yukarı"}},
+    {"pad_dpad_down", {"Steuerkreuz runter", "D-Pad Down", "Yön Aşağı"}},
+    {"pad_dpad_left", {"Steuerkreuz links", "D-Pad Left", "Yön Sol"}},
+    {"pad_dpad_right", {"Steuerkreuz rechts", "D-Pad Right", "Yön Sağ"}},
+    {"pad_back", {"Zurück", "Back", "Geri"}},
+    {"pad_start", {"Start", "Start", "Başlat"}},
+    {"pad_misc", {"Teilen", "Share", "Paylaş"}},
+};
+
+// How KEY is written on its button in the panel's language.
+std::string key_text(float lang, std::string_view key) {
+    if (language_of(lang) != Language::english)
+        for (const KeyWords& k : kKeyWords)
+            if (k.key == key) return say(lang, k.words);
+    return Bindings::display_name(key);
+}
+
 std::string action_name(float lang, std::string_view action) {
     for (const ActionWords& a : kActionNames)
         if (a.action == action) return say(lang, a.name);
@@ -233,7 +280,7 @@ void ControlsOption::relabel() {
             if (Label* l = row_label(i, button.child))
                 l->set_text(waiting_ == actions[i] && device_ == button.device
                                 ? std::string(kWaiting)
-                                : Bindings::display_name(b.key(actions[i], button.device)));
+                                : key_text(lang, b.key(actions[i], button.device)));
     }
     const std::pair<Label*, const Words*> fixed[] = {
         {openText.get(), &kTitle}, {title.get(), &kTitle}, {resetText.get(), &kReset}, {closeText.get(), &kClose}};

@@ -62,6 +62,10 @@ void DrivingAidsOption::on_start() {
     relabel();
 }
 
+void DrivingAidsOption::on_frame() {
+    if (read_language_value(world().store()) != shown_language_) relabel();
+}
+
 void DrivingAidsOption::ToggleGears() {
     toggle(world().store(), kGearModeKey, 0);
     relabel();
@@ -87,6 +91,7 @@ void DrivingAidsOption::relabel() {
     const SettingsStore& store = world().store();
     const auto a = stored_aids(store);
     float lang = read_language_value(store);
+    shown_language_ = lang;
     if (language_of(lang) == Language::none) lang = 2;  // the scene's own texts are English
     auto say = [&](std::string_view de, std::string_view en, std::string_view tr) {
         return std::string(text_in(lang, de, en, tr));

@@ -35,6 +35,8 @@ public:
     static void describe(TypeBuilder<DrivingAidsOption>& t);
 
     void on_start() override;
+    // A language button on the same screen relabels it in the frame it is pressed.
+    void on_frame() override;
     void ToggleGears();
     void ToggleAbs();
     void ToggleTraction();
@@ -42,6 +44,7 @@ public:
 
 private:
     void relabel();
+    float shown_language_ = -1;
 };
 
 // On the HUD: hands the stored aids to the player's car every frame, so a change shows at once.

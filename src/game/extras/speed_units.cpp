@@ -30,8 +30,17 @@ void SpeedUnitOption::describe(TypeBuilder<SpeedUnitOption>& t) {
 void SpeedUnitOption::on_start() {
     SettingsStore& store = world().store();
     if (!store.has(kSpeedUnitKey)) store.set_int(kSpeedUnitKey, 0);
-    apply_texts(read_language_value(store), {{caption.get(), "Tempo", "Speed", "Hız"}});
+    relabel();
     light_buttons();
+}
+
+void SpeedUnitOption::on_frame() {
+    if (read_language_value(world().store()) != shown_language_) relabel();
+}
+
+void SpeedUnitOption::relabel() {
+    shown_language_ = read_language_value(world().store());
+    apply_texts(shown_language_, {{caption.get(), "Tempo", "Speed", "Hız"}});
 }
 
 void SpeedUnitOption::choose(bool mph) {

@@ -23,12 +23,16 @@ public:
     static void describe(TypeBuilder<SpeedUnitOption>& t);
 
     void on_start() override;
+    // A language button on the same screen renames the caption in the frame it is pressed.
+    void on_frame() override;
     void Kmh() { choose(false); }
     void Mph() { choose(true); }
 
 private:
     void choose(bool mph);
     void light_buttons();
+    void relabel();
+    float shown_language_ = -1;
 };
 
 // On the HUD next to its Dashboard: keeps the dashboard in the stored unit, so a change of the

@@ -57,6 +57,10 @@ void TouchSchemeOption::on_start() {
     relabel();
 }
 
+void TouchSchemeOption::on_frame() {
+    if (read_language_value(world().store()) != shown_language_) relabel();
+}
+
 void TouchSchemeOption::Toggle() {
     // Buttons, wheel, then tilt where the device reports its tilt, and round again.
     const TouchSteering next = [&] {
@@ -74,6 +78,7 @@ void TouchSchemeOption::Toggle() {
 void TouchSchemeOption::relabel() {
     Label* l = text.get();
     if (!l) return;
+    shown_language_ = read_language_value(world().store());
     const float lang = language(world().store());
     switch (touch_steering(world())) {
     case TouchSteering::wheel: l->set_text(std::string(text_in(lang, "Touch: Lenkrad", "Touch: Wheel", "Dokunma: Direksiyon"))); break;
@@ -95,10 +100,15 @@ void TiltSensitivityOption::Next() {
     relabel();
 }
 
+void TiltSensitivityOption::on_frame() {
+    if (read_language_value(world().store()) != shown_language_) relabel();
+}
+
 void TiltSensitivityOption::relabel() {
     Label* l = text.get();
     if (!l) return;
     const SettingsStore& store = world().store();
+    shown_language_ = read_language_value(store);
     const int pct = static_cast<int>(std::lround(tilt_sensitivity(store) * 100));
     const float lang = language(store);
     l->set_text(std::string(text_in(lang, "Neigung: ", "Tilt: ", "Eğim: ")) + std::to_string(pct) + "%");

@@ -30,10 +30,13 @@ public:
     Ref<Label> text;
     static void describe(TypeBuilder<TouchSchemeOption>& t);
     void on_start() override;
+    // A language button on the same screen relabels it in the frame it is pressed.
+    void on_frame() override;
     void Toggle();
 
 private:
     void relabel();
+    float shown_language_ = -1;
 };
 
 // The options screen's tilt sensitivity: one button that steps through 50% .. 200%.
@@ -42,10 +45,13 @@ public:
     Ref<Label> text;
     static void describe(TypeBuilder<TiltSensitivityOption>& t);
     void on_start() override { relabel(); }
+    // A language button pressed on the same screen relabels it at once.
+    void on_frame() override;
     void Next();
 
 private:
     void relabel();
+    float shown_language_ = -1;
 };
 
 // On the HUD: shows the steering buttons, the wheel or the tilt display as the store says,

@@ -40,10 +40,27 @@ void DisableScriptsInItemScene::describe(TypeBuilder<DisableScriptsInItemScene>&
 
 void DisableScriptsInItemScene::on_start() {
     if (world().active_scene().name != itemSelectionScene) return;
+    rest();
+}
+
+void DisableScriptsInItemScene::rest() {
     // An empty slot (or a part destroyed since) is passed over, so the behaviours after it still
     // rest; a display model that drove off the platform would be worse than a missing entry.
     for (const BehaviourRef& s : scripts)
         if (Component* c = s.get()) c->set_enabled(false);
+}
+
+void ShowcaseRest::describe(TypeBuilder<ShowcaseRest>& t) { t.field("spot", &ShowcaseRest::spot); }
+
+void ShowcaseRest::on_frame() {
+    if (rested_) return;
+    SceneObject* s = spot.get();
+    if (!s) return;
+    for (SceneObject* car : s->children())
+        if (auto* d = car->get_component<DisableScriptsInItemScene>()) {
+            d->rest();
+            rested_ = true;
+        }
 }
 
 void UnlockItem::describe(TypeBuilder<UnlockItem>& t) { t.field("itemName", &UnlockItem::itemName); }

@@ -31,6 +31,20 @@ public:
     std::vector<BehaviourRef> scripts;   // switched off when the car stands in the garage
     static void describe(TypeBuilder<DisableScriptsInItemScene>& t);
     void on_start() override;
+    // Switches the scripts off wherever the car stands for show (the garage, the hub's stand).
+    void rest();
+};
+
+// On the hub: the car that LoadItem put on the stand is for show, so its driving scripts rest as
+// they do in the garage, and keys pressed on the hub do not drive it off.
+class ShowcaseRest : public Component {
+public:
+    ObjectRef spot;  // the stand's spot LoadItem puts the car on
+    static void describe(TypeBuilder<ShowcaseRest>& t);
+    void on_frame() override;
+
+private:
+    bool rested_ = false;
 };
 
 class UnlockItem : public Component {

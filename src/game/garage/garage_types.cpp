@@ -14,6 +14,7 @@ void register_garage_types(TypeRegistry& types) {
     types.add<ItemManager>("ItemManager");
     types.add<LoadItem>("LoadItem");
     types.add<DisableScriptsInItemScene>("DisableScriptsInItemScene");
+    types.add<ShowcaseRest>("ShowcaseRest");
     types.add<UnlockItem>("UnlockItem");
     types.add<CameraRotate>("CameraRotate");
     types.add<ViewItem>("ViewItem");

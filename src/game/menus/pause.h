@@ -9,6 +9,7 @@ namespace rm {
 template <class T>
 class TypeBuilder;
 class Label;
+class Image;
 }
 
 namespace rm::game {
@@ -22,6 +23,9 @@ public:
     Ref<Label> tekrarr;
     Ref<Label> menugit;
     Ref<Label> resume;
+    // Optional: the sound ON and OFF buttons, the one in force lit.
+    Ref<Image> soundOnButton;
+    Ref<Image> soundOffButton;
     static void describe(TypeBuilder<Pause>& t);
 
     void on_start() override;
@@ -30,6 +34,9 @@ public:
     void AnaMenu();
     void bgSesAc();
     void bgSesKapat();
+
+private:
+    void light_sound_buttons();
 };
 
 }  // namespace rm::game

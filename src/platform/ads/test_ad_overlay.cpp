@@ -104,7 +104,8 @@ SceneObject& build_fullscreen_test_ad(World& world, std::weak_ptr<AdClient> clie
                                       const std::string& ad_unit, double video_length_s) {
     const bool video = kind == AdKind::rewarded_video;
     SceneObject& root = widget(world, nullptr, "TestAd", "stretch", {0, 0}, {0, 0});
-    root.add_component<UiScaler>();
+    // Laid out in a 1080-unit square that the window's shorter side holds, sideways or upright.
+    root.add_component<UiScaler>().shorter_side = true;
     root.add_component<Image>().color = hex(0x101722);  // blocks the pointer: the ad covers the game
     auto& overlay = root.add_component<TestAdOverlay>();
     overlay.client = client;
@@ -112,10 +113,10 @@ SceneObject& build_fullscreen_test_ad(World& world, std::weak_ptr<AdClient> clie
     overlay.counts_down = video;
     overlay.remaining_s = video_length_s;
 
-    SceneObject& title = widget(world, &root, "Title", "top", {0, 110}, {1400, 120});
+    SceneObject& title = widget(world, &root, "Title", "top", {0, 170}, {800, 120});
     text(world, title, video ? "Test rewarded video" : "Test ad", 72);
 
-    SceneObject& body = widget(world, &root, "Body", "center", {0, 40}, {1300, 620});
+    SceneObject& body = widget(world, &root, "Body", "center", {0, 40}, {1000, 560});
     body.add_component<Image>().color = hex(video ? 0x2b5d8a : 0x6a3d9a);
     bind_click(body.add_component<Button>(), overlay, op_of<TestAdOverlay, &TestAdOverlay::body_clicked>("body_clicked"));
     text(world, body, "Ad unit " + ad_unit, 40);

@@ -138,5 +138,25 @@ TEST_F(PanelsTest, CaptionsFollowTheLanguage) {
     }
 }
 
+// On the game's own pause panel the sound button in force is lit, and the light follows a press.
+TEST_F(PanelsTest, ThePauseSoundButtonInForceIsLit) {
+    make_game_world();
+    load("SerbesGunduz");
+    at("Canvas/PausePanel").set_shown(true);
+    frames(1);
+    auto lit = [&](const char* path) {
+        const Color c = at(path).get_component<Image>()->color;
+        return c.g > c.r + 0.2f;  // the green of the chosen one, beside the others' grey
+    };
+    EXPECT_TRUE(lit("Canvas/PausePanel/SoundOn"));
+    EXPECT_FALSE(lit("Canvas/PausePanel/SoundOff"));
+    at("Canvas/PausePanel/SoundOff").get_component<Button>()->click();
+    EXPECT_FALSE(lit("Canvas/PausePanel/SoundOn"));
+    EXPECT_TRUE(lit("Canvas/PausePanel/SoundOff"));
+    at("Canvas/PausePanel/SoundOn").get_component<Button>()->click();
+    EXPECT_TRUE(lit("Canvas/PausePanel/SoundOn"));
+    EXPECT_FALSE(lit("Canvas/PausePanel/SoundOff"));
+}
+
 }  // namespace
 }  // namespace rm::test

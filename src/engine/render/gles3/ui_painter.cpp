@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <stb_image.h>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/content.h"
@@ -55,6 +57,18 @@ Color button_color(Color c, const Button& b) {
         c = mix(c, Color{1, 1, 1, c.a}, 0.18f);
     }
     return c;
+}
+
+// The one look of every panel and button: rounded, on a soft shadow that falls a little down,
+// with a faint sheen on a button's upper half. A pressed button sinks onto its shadow.
+void paint_soft_shadow(ImDrawList& dl, Vec2 min, Vec2 max, float rounding, float s, float strength) {
+    const float drop = 6.0f * s;
+    for (int i = 3; i >= 1; --i) {
+        const float grow = static_cast<float>(i) * 4.0f * s;
+        const int alpha = static_cast<int>(strength * (26.0f - static_cast<float>(i) * 6.0f));
+        dl.AddRectFilled({min.x - grow, min.y - grow + drop}, {max.x + grow, max.y + grow + drop},
+                         IM_COL32(0, 0, 0, alpha), rounding + grow);
+    }
 }
 
 template <class T>
@@ -102,6 +116,9 @@ void UiPainter::shutdown() {
     if (!started_) return;
     if (atlas_texture_) glDeleteTextures(1, &atlas_texture_);
     atlas_texture_ = 0;
+    for (auto& [name, file] : image_files_)
+        if (file.texture) glDeleteTextures(1, &file.texture);
+    image_files_.clear();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -181,6 +198,39 @@ void UiPainter::ensure_pictures(World& world) {
     warned_pictures_.clear();
 }
 
+const UiPainter::ImageFile* UiPainter::image_file(World& world, const std::string& name) {
+    if (auto it = image_files_.find(name); it != image_files_.end()) return it->second.texture ? &it->second : nullptr;
+    ImageFile& file = image_files_[name];
+    const std::filesystem::path found = picture_file(world.content(), name);
+    if (found.empty()) return nullptr;
+    {
+        const std::string path = found.string();
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+        if (!pixels) {
+            world.log().warning("RENDER: the picture file '" + path + "' cannot be read: " + stbi_failure_reason());
+            return nullptr;
+        }
+        GLint last = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+        glGenTextures(1, &file.texture);
+        glBindTexture(GL_TEXTURE_2D, file.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
+        stbi_image_free(pixels);
+        file.aspect = static_cast<float>(w) / static_cast<float>(std::max(1, h));
+        return &file;
+    }
+    return nullptr;
+}
+
 void UiPainter::draw(World& world, Vec2 screen_px) {
     ensure_fonts(screen_px);
     ensure_pictures(world);
@@ -192,9 +242,30 @@ void UiPainter::draw(World& world, Vec2 screen_px) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    io_screen_ = screen_px;
     world.each_object([&](SceneObject& o) { paint(world, o, dl); }, false);
+    paint_fade(world, screen_px);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiPainter::paint_fade(World& world, Vec2 screen_px) {
+    // A new screen comes up out of the dark: over a fifth of a second, or eight frames where
+    // frames come slower than that, so a slow machine still sees the screen it asked for.
+    constexpr double kFadeS = 0.2;
+    constexpr int kFadeFrames = 8;
+    const double now = ImGui::GetTime();
+    if (world.active_scene().name != fade_scene_ || world.active_scene().build_index != fade_index_) {
+        fade_scene_ = world.active_scene().name;
+        fade_index_ = world.active_scene().build_index;
+        fade_started_s_ = now;
+        fade_frames_ = 0;
+    }
+    const double t = std::max((now - fade_started_s_) / kFadeS, static_cast<double>(fade_frames_) / kFadeFrames);
+    ++fade_frames_;
+    if (t >= 1) return;
+    const int alpha = static_cast<int>((1 - t) * (1 - t) * 255);
+    ImGui::GetForegroundDrawList()->AddRectFilled({0, 0}, iv(screen_px), IM_COL32(11, 15, 22, alpha));
 }
 
 void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {
@@ -210,7 +281,13 @@ void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {
     const float s = world.ui().scale_of(o);
     const Vec2 size = r.size();
     if (size.x <= 0 || size.y <= 0) return;
-    const float rounding = button || field ? std::min(14.0f * s, size.y * 0.5f) : 0.0f;
+    const Vec2 screen = io_screen_;
+    // A picture of the whole screen is a backdrop: square, with light from above.
+    const bool backdrop = size.x >= screen.x - 1 && size.y >= screen.y - 1;
+    const bool thin = size.y < 24.0f * s || size.x < 24.0f * s;  // bars, knobs, progress lines
+    float rounding = 0.0f;
+    if (button || field) rounding = std::min(18.0f * s, size.y * 0.5f);
+    else if (image && !backdrop && !thin) rounding = std::min(26.0f * s, size.y * 0.25f);
 
     if (image) {
         const Color c = button ? button_color(image->color, *button) : image->color;
@@ -218,17 +295,48 @@ void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {
         const Vec2 fill_max(r.min.x + size.x * fill, r.max.y);
         const std::string& name = image->shown_picture();
         const Picture* pic = name.empty() ? nullptr : pictures_.find(name);
-        if (!name.empty() && !pic && warned_pictures_.find("|" + name + "|") == std::string::npos) {
+        const ImageFile* file = name.empty() || pic ? nullptr : image_file(world, name);
+        if (!name.empty() && !pic && !file && warned_pictures_.find("|" + name + "|") == std::string::npos) {
             warned_pictures_ += "|" + name + "|";
             world.log().warning("RENDER: no picture named '" + name + "' in pictures.json (on '" + o.path() + "')");
         }
-        if (fill > 0) {
+        const bool solid = !pic && !file && fill >= 1 && c.a > 0.05f;
+        if (file) {
+            // Cover the rectangle, cutting the picture's overflow off evenly on both sides.
+            const float want = size.x / size.y;
+            Vec2 uv0(0, 0), uv1(1, 1);
+            if (file->aspect > want) {
+                const float cut = (1 - want / file->aspect) * 0.5f;
+                uv0.x = cut;
+                uv1.x = 1 - cut;
+            } else {
+                const float cut = (1 - file->aspect / want) * 0.5f;
+                uv0.y = cut;
+                uv1.y = 1 - cut;
+            }
+            dl.AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(file->texture)), iv(r.min), iv(r.max),
+                               iv(uv0), iv(uv1), to_u32(c), std::min(18.0f * s, size.y * 0.25f));
+        }
+        if (solid && !backdrop && !thin && c.a > 0.5f)
+            paint_soft_shadow(dl, r.min, r.max, rounding, s, button && button->pressed ? 0.5f : 1.0f);
+        if (solid && backdrop) {
+            const Color top = mix(c, Color{1, 1, 1, c.a}, 0.10f);
+            const Color bottom{c.r * 0.62f, c.g * 0.62f, c.b * 0.62f, c.a};
+            dl.AddRectFilledMultiColor(iv(r.min), iv(r.max), to_u32(top), to_u32(top), to_u32(bottom), to_u32(bottom));
+        } else if (fill > 0 && !file) {
             if (pic) {
                 dl.PushClipRect(iv(r.min), iv(fill_max), true);
                 paint_picture(dl, *pic, r.min, r.max, c);
                 dl.PopClipRect();
             } else {
                 dl.AddRectFilled(iv(r.min), iv(fill_max), to_u32(c), fill < 1 ? 0.0f : rounding);
+                if (button && fill >= 1 && !thin) {
+                    // The sheen, and a rim of light along the top edge.
+                    dl.AddRectFilled(iv(r.min), {r.max.x, r.min.y + size.y * 0.5f}, IM_COL32(255, 255, 255, 22), rounding,
+                                     ImDrawFlags_RoundCornersTop);
+                    dl.AddRect(iv(r.min), iv(r.max), IM_COL32(255, 255, 255, button->interactable ? 40 : 15), rounding, 0,
+                               std::max(1.0f, 2.0f * s));
+                }
             }
         }
     } else if (button && button->interactable && (button->hovered || button->pressed)) {

@@ -26,7 +26,8 @@ def add_photo(entries):
         return
     canvas = next(e for e in entries if e.get("name") == "Canvas")
     pause = next(c for c in canvas["children"] if c.get("name") == "PausePanel")
-    pause["children"].append(button("Photo", "center", (460, -90), (300, 110), PURPLE, "Photo",
+    # In a corner of the screen, clear of the panel's column, so that it fits an upright phone too.
+    pause["children"].append(button("Photo", "top-left", (40, 40), (300, 110), PURPLE, "Photo",
                                     [action("PhotoMode", "PhotoMode", "Open")]))
     canvas["children"].append(photo_bar())
     p = "Canvas/PhotoBar"

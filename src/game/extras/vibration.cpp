@@ -30,9 +30,14 @@ void VibrationOption::Toggle() {
     relabel();
 }
 
+void VibrationOption::on_frame() {
+    if (read_language_value(world().store()) != shown_language_) relabel();
+}
+
 void VibrationOption::relabel() {
     Label* l = text.get();
     if (!l) return;
+    shown_language_ = read_language_value(world().store());
     float lang = read_language_value(world().store());
     if (language_of(lang) == Language::none) lang = 2;  // the scene's own texts are English
     const bool on = vibration_on(world());

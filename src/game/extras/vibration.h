@@ -27,10 +27,13 @@ public:
     Ref<Label> text;
     static void describe(TypeBuilder<VibrationOption>& t);
     void on_start() override { relabel(); }
+    // A language button pressed on the same screen relabels it at once.
+    void on_frame() override;
     void Toggle();
 
 private:
     void relabel();
+    float shown_language_ = -1;
 };
 
 }  // namespace rm::game

@@ -28,9 +28,14 @@ void GhostOption::Toggle() {
     relabel();
 }
 
+void GhostOption::on_frame() {
+    if (read_language_value(world().store()) != shown_language_) relabel();
+}
+
 void GhostOption::relabel() {
     Label* l = text.get();
     if (!l) return;
+    shown_language_ = read_language_value(world().store());
     const SettingsStore& store = world().store();
     float lang = read_language_value(store);
     if (language_of(lang) == Language::none) lang = 2;  // the scene's own texts are English

@@ -18,10 +18,13 @@ public:
     Ref<Label> text;  // the button's caption: "Ghosts: On" / "Ghosts: Off" in the screen's language
     static void describe(TypeBuilder<GhostOption>& t);
     void on_start() override;
+    // A language button pressed on the same screen relabels it at once.
+    void on_frame() override;
     void Toggle();
 
 private:
     void relabel();
+    float shown_language_ = -1;
 };
 
 }  // namespace rm::game

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/scene/type_registry.h"
@@ -20,8 +21,13 @@ void ShowroomFraming::describe(TypeBuilder<ShowroomFraming>& t) {
 
 float ShowroomFraming::distance_for(float length_m, float width_m, float height_m) const {
     const Camera* cam = object().get_component<Camera>();
-    const float half_v = glm::radians(std::clamp(cam ? cam->fov_deg : 50.0f, 10.0f, 120.0f)) * 0.5f;
-    const float tan_h = std::tan(half_v) * std::max(aspect, 0.5f);
+    // The window's own shape where it is known, so that an upright phone sees the whole car too
+    // (its narrow view takes the car from further away); else the shape the framing was made for.
+    const Vec2 px = world().input().screen_px;
+    const float shape = std::max(px.x > 0 && px.y > 0 ? px.x / px.y : aspect, 0.3f);
+    const float fov = cam ? cam->vertical_fov_deg(shape) : 50.0f;
+    const float half_v = glm::radians(std::clamp(fov, 10.0f, 120.0f)) * 0.5f;
+    const float tan_h = std::tan(half_v) * shape;
     // Seen from a front quarter the car is about this wide on screen; it must not be taller than
     // the view either.
     const float across = length_m * 0.8f + width_m * 0.6f;

@@ -16,7 +16,7 @@ class ShowroomFraming : public Component {
 public:
     ObjectRef platform;         // the turntable the cars are put on
     float fill = 0.62f;         // share of the view's width the car takes
-    float aspect = 16.0f / 9;   // the screen's shape the framing is made for (landscape)
+    float aspect = 16.0f / 9;   // the screen's shape when the window's is not known
     float ease_s = 0.35f;       // how quickly it moves to a new car's distance
     static void describe(TypeBuilder<ShowroomFraming>& t);
     void on_start() override;

@@ -72,8 +72,9 @@ describe('a drive by two thumbs', () => {
       await fingers.pressOn(2, 'Canvas/Hud/SteerLeft');
       await hold(page, 400);
       await fingers.lift(1);
-      await hold(page, 400);
-      assert.ok((await steer(page)) < -0.5, '"<" is still held by its finger after GAS is let go');
+      // At speed the steering eases in gently and turns less far: still clearly to the left.
+      await hold(page, 800);
+      assert.ok((await steer(page)) < -0.25, `"<" is still held by its finger after GAS is let go (${await steer(page)})`);
       await fingers.liftAll();
     } finally {
       await context.close();

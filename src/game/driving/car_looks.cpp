@@ -49,10 +49,10 @@ private:
         auto& m = made_[from];
         if (m) return m;
         m = from ? std::make_shared<Material>(*from) : std::make_shared<Material>();
-        Color c = from && from->has_color("_Color") ? from->color("_Color") : Color(1, 1, 1, 1);
-        if (from && from == paint_ && looks_.paint) c = Color(looks_.paint->x, looks_.paint->y, looks_.paint->z, c.a);
+        Color c = from && from->has_color("_Color") ? from->color("_Color") : Color{1, 1, 1, 1};
+        if (from && from == paint_ && looks_.paint) c = Color{looks_.paint->x, looks_.paint->y, looks_.paint->z, c.a};
         const Vec3 washed = glm::mix(Vec3(c.r, c.g, c.b), kPaleBlue, looks_.wash);
-        m->set_color("_Color", Color(washed.x, washed.y, washed.z, std::min(c.a, looks_.alpha)));
+        m->set_color("_Color", Color{washed.x, washed.y, washed.z, std::min(c.a, looks_.alpha)});
         return m;
     }
 

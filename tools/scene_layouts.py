@@ -17,12 +17,31 @@ def ground(s, x0, z0, x1, z1, tint=None, walls=True):
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     s.add(obj("Ground", pos=(cx, -0.5, cz), scale=(w, 1, d), comps=[mesh("box", tint, "Grass", shadows=False), box()]))
     if walls:
-        edge = []
-        for i, (px, pz, sx, sz) in enumerate(((cx, z0, w, 1), (cx, z1, w, 1), (x0, cz, 1, d), (x1, cz, 1, d))):
-            edge.append(obj("Edge%d" % i, pos=(px, 1, pz), scale=(sx, 2, sz),
-                            comps=[mesh("box", "#7b7f73", "Concrete"), box()]))
-        s.add(obj("Boundary", kids=edge))
+        s.add(obj("Boundary", kids=boundary_walls(x0, z0, x1, z1)))
     s.map_bounds = (x0, z0, x1, z1)
+
+
+WALL_H = 2.2   # a car meets the boundary face-on: too tall to climb, with nothing to ride up
+
+
+def boundary_walls(x0, z0, x1, z1):
+    """A concrete wall round the drivable ground, its inner face straight down to the ground so that
+    a car stops against it on its wheels; a pale coping shows its top and a steel rail along its
+    inner face reads as a barrier from the car."""
+    w, d = x1 - x0, z1 - z0
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    edge = []
+    # (middle, length along X or Z, the way in)
+    for i, (px, pz, sx, sz, nx, nz) in enumerate(((cx, z0, w + 1, 1, 0, 1), (cx, z1, w + 1, 1, 0, -1),
+                                                  (x0, cz, 1, d + 1, 1, 0), (x1, cz, 1, d + 1, -1, 0))):
+        rail = (sx if nz else 0.12, 0.32, sz if nx else 0.12)
+        edge.append(obj("Edge%d" % i, pos=(px, 0, pz), comps=[box((sx, WALL_H + 0.18, sz), (0, (WALL_H + 0.18) / 2, 0))], kids=[
+            part("Wall", "box", "#8b877e", (0, WALL_H / 2, 0), (sx, WALL_H, sz), mat="Concrete"),
+            part("Coping", "box", "#d4d0c6", (0, WALL_H + 0.09, 0), (sx + 0.2 * abs(nx), 0.18, sz + 0.2 * abs(nz)), mat="Concrete"),
+            part("Rail", "box", "#b9c0c8", (nx * 0.56, 0.75, nz * 0.56), rail, mat="Metal", shadows=False),
+            part("Kerb", "box", "#f2c230", (nx * 0.53, 0.08, nz * 0.53), (sx if nz else 0.06, 0.16, sz if nx else 0.06), shadows=False),
+        ]))
+    return edge
 
 
 def pad(name, tint, x, z, w, d, yaw=0, y=0.01, mat="Default"):
@@ -388,8 +407,14 @@ def drift():
     ground(s, -200, -200, 200, 200, "#6b8f4e")
     s.add(pad("Lot", "#45484d", 0, 0, 240, 240, y=0.02, mat="Asphalt"))
     # The lot has no roads; its coin spawn points and minimap strips come from its lanes.
-    s.roads.segments += [(-100, -100, 100, -100, 12), (100, -100, 100, 100, 12), (100, 100, -100, 100, 12),
-                         (-100, 100, -100, -100, 12), (0, -100, 0, 100, 12)]
+    lanes = [(-100, -100, 100, -100, 12), (100, -100, 100, 100, 12), (100, 100, -100, 100, 12),
+             (-100, 100, -100, -100, 12), (0, -100, 0, 100, 12)]
+    s.roads.segments += lanes
+    # Bare footprints (the lot is all tarmac already): a rescued car is put back on one of them.
+    for (ax, az, bx, bz, width) in lanes:
+        s.roads.objects.append(obj("Lane", pos=((ax + bx) / 2, 0, (az + bz) / 2),
+                                   rot=(0, math.degrees(math.atan2(bx - ax, bz - az)), 0),
+                                   scale=(width, 1, math.hypot(bx - ax, bz - az))))
     walls = []
     for i, (x, z, w, d) in enumerate(((0, -122, 246, 1.2), (0, 122, 246, 1.2), (-122, 0, 1.2, 246), (122, 0, 1.2, 246))):
         walls.append(obj("Wall%d" % i, pos=(x, 0.6, z), scale=(w, 1.2, d), comps=[mesh("box", "#d9d6cf", "Concrete"), box()]))

@@ -142,6 +142,7 @@ def police(s, spots, patrol=None):
             entry["set"] = {".": {"PoliceCar": {"patrolPath": patrol}}}
         cars.append(entry)
     s.systems.append(obj("Police", kids=cars))
+    s.police_count = len(cars)
 
 
 def lane(name, points, loop, lights=(), cars=0, speed=40):

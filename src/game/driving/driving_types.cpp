@@ -37,6 +37,7 @@ void register_driving_types(TypeRegistry& types) {
     types.add<KeyShortcut>("KeyShortcut");
     types.add<ObjectSwitch>("ObjectSwitch");
     types.add<MapMarker>("MapMarker");
+    types.add<MapMarks>("MapMarks");
     // The pause panel and the wreck panel live with the menus but only ever in driving scenes.
     types.add<Pause>("Pause");
     types.add<credits>("credits");

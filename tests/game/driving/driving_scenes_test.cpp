@@ -5,12 +5,14 @@
 #include <set>
 
 #include "engine/physics/collider.h"
+#include "engine/render/pictures.h"
 #include "engine/ui/widgets.h"
 #include "game/driving/checkpoint_run.h"
 #include "game/driving/coins.h"
 #include "game/driving/damage.h"
 #include "game/driving/drift.h"
 #include "game/driving/scene_links.h"
+#include "game/extras/car_rescue.h"
 #include "game/garage/car_loader.h"
 #include "game/menus/credits.h"
 #include "game/menus/pause.h"
@@ -111,6 +113,59 @@ TEST_F(DrivingScenesTest, EachModeHasItsOwnPieces) {
         }
     }
     EXPECT_EQ(unlocks, 1) << "one volume in one scene gives the car that is not for coins";
+}
+
+TEST_F(DrivingScenesTest, TheMinimapDrawsTheScenesOwnRoadsAndDotsForItsCoins) {
+    PictureLibrary pictures;
+    pictures.load(*content, world->log());
+    for (const Drive& d : kDrives) {
+        SCOPED_TRACE(d.name);
+        drive(d);
+        SceneObject* roads_image = world->find_path("Canvas/Hud/MiniMap/Roads");
+        auto* marker = world->find_first<game::MapMarker>();
+        ASSERT_NE(roads_image, nullptr);
+        ASSERT_NE(marker, nullptr);
+        const Picture* pic = pictures.find(roads_image->get_component<Image>()->picture);
+        ASSERT_NE(pic, nullptr) << "the map's road picture is in the picture tables";
+        const Vec2 lo = marker->worldMin, hi = marker->worldMax;
+        auto on_map = [&](float x, float z) { return Vec2((x - lo.x) / (hi.x - lo.x), (hi.y - z) / (hi.y - lo.y)); };
+        // Every road piece of the scene, its middle and both its ends, is road on the map.
+        std::vector<game::RoadFootprint> pieces;
+        for (SceneObject* piece : world->find_path("Roads")->children()) pieces.push_back(game::road_footprint(*piece));
+        ASSERT_FALSE(pieces.empty());
+        std::optional<Color> first;
+        for (const game::RoadFootprint& f : pieces)
+            for (float t : {-0.9f, 0.0f, 0.9f}) {
+                const Vec3 p = f.centre + f.along * (f.half_length * t);
+                const std::optional<Color> c = color_at(*pic, on_map(p.x, p.z));
+                ASSERT_TRUE(c.has_value()) << "no road drawn at (" << p.x << ", " << p.z << ")";
+                if (!first) first = c;
+                EXPECT_EQ(c->r, first->r);
+                EXPECT_EQ(c->g, first->g);
+            }
+        // A place 25 m or more from every road is not.
+        int far_checked = 0;
+        for (float x = lo.x + 5; x < hi.x; x += 23)
+            for (float z = lo.y + 5; z < hi.y; z += 23) {
+                bool near = false;
+                for (const game::RoadFootprint& f : pieces) {
+                    const Vec3 q = game::closest_on_road(f, Vec3(x, 0, z), 0, 0);
+                    if (std::hypot(q.x - x, q.z - z) < 25) near = true;
+                }
+                if (near) continue;
+                ++far_checked;
+                EXPECT_FALSE(color_at(*pic, on_map(x, z)).has_value()) << "road drawn at (" << x << ", " << z << ")";
+            }
+        EXPECT_GT(far_checked, 20);
+        // One dot a coin on the map, the rest hidden.
+        frames(2);
+        SceneObject* coin_dots = world->find_path("Canvas/Hud/MiniMap/Coins");
+        ASSERT_NE(coin_dots, nullptr);
+        std::size_t shown = 0;
+        for (SceneObject* dot : coin_dots->children()) shown += dot->shown_self() ? 1 : 0;
+        EXPECT_EQ(shown, world->find_all_by_tag("Coin").size());
+        EXPECT_GT(shown, 0u);
+    }
 }
 
 TEST_F(DrivingScenesTest, NoTwoScenesShareALayout) {

@@ -22,7 +22,9 @@ def environment(scene):
         elif scene.condition == "rain":
             look.update({"fog_start_m": 40, "fog_end_m": 300})
         elif scene.condition == "snow":
-            look.update({"fog_start_m": 70, "fog_end_m": 420})
+            # Snow lies thin on what faces up, so that the road stays dark and readable; the fields
+            # are white of their own.
+            look.update({"fog_start_m": 70, "fog_end_m": 420, "snow_cover": 0.25})
         comps.append(look)
     # The road grip every car of the scene reads when it starts.
     comps.append({"type": "SurfaceGrip", "grip": scene.grip})

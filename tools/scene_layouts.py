@@ -3,7 +3,7 @@ snowy valley and the rainy coast to roam; four towns with traffic; two checkpoin
 drift lot; and the town in which the police give chase."""
 import math
 
-from scenekit import (ROAD_W, Scene, box, has_template, has_type, light, mesh, obj, part, scatter)
+from scenekit import (ROAD_W, Scene, box, has_template, has_type, light, material, mesh, obj, part, scatter)
 
 GRASS = {"day": "#6da04b", "night": "#3d5a34", "snow": "#eef2f5", "rain": "#4f6e45"}
 
@@ -15,7 +15,8 @@ def ground(s, x0, z0, x1, z1, tint=None, walls=True):
     tint = tint or GRASS[s.condition]
     w, d = x1 - x0, z1 - z0
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-    s.add(obj("Ground", pos=(cx, -0.5, cz), scale=(w, 1, d), comps=[mesh("box", tint, "Grass", shadows=False), box()]))
+    surface = "Snow" if s.condition == "snow" else "Grass"
+    s.add(obj("Ground", pos=(cx, -0.5, cz), scale=(w, 1, d), comps=[mesh("box", tint, surface, shadows=False), box()]))
     if walls:
         s.add(obj("Boundary", kids=boundary_walls(x0, z0, x1, z1)))
     s.map_bounds = (x0, z0, x1, z1)
@@ -57,6 +58,9 @@ def lamps(s, every=36, side=None):
         if any(abs(x - jx) < js and abs(z - jz) < js for jx, jz, js in s.roads.junctions):
             continue
         entry = obj("Lamp%d" % i, template="lamp", pos=(x, 0, z), rot=(0, yaw - 90, 0))
+        if s.night:
+            # The heads glow at night.
+            entry["set"] = {"Head": {"MeshRenderer": {"material": material("LampGlow")}}}
         if s.night and has_type("Light"):
             entry["children"] = [obj("Glow", pos=(0, 5.7, 1.8), comps=[light("point", [1, 0.86, 0.6, 1], 1.6, range_m=18)])]
         kids.append(entry)
@@ -90,7 +94,12 @@ def block_buildings(s, x0, z0, x1, z1, kinds, setback=9, gap=4):
                 break
             cx = ax + ux * (d + w / 2) + nx * (setback + depth / 2)
             cz = az + uz * (d + w / 2) + nz * (setback + depth / 2)
-            kids.append(obj("Building", template=kind, pos=(cx, 0, cz), rot=(0, face, 0)))
+            entry = obj("Building", template=kind, pos=(cx, 0, cz), rot=(0, face, 0))
+            if s.night and kind != "building_house" and s.rng.random() < 0.7:
+                # Most windows are lit at night.
+                lit = {"MeshRenderer": {"material": material("WindowLit")}}
+                entry["set"] = {"WindowsFront": lit, "WindowsBack": lit}
+            kids.append(entry)
             s.taken.append((cx, cz))
             d += w + gap
     return kids

@@ -38,6 +38,7 @@ void register_driving_types(TypeRegistry& types) {
     types.add<ObjectSwitch>("ObjectSwitch");
     types.add<MapMarker>("MapMarker");
     types.add<MapMarks>("MapMarks");
+    types.add<Spin>("Spin");
     // The pause panel and the wreck panel live with the menus but only ever in driving scenes.
     types.add<Pause>("Pause");
     types.add<credits>("credits");

@@ -425,6 +425,20 @@ def drift():
         s.roads.objects.append(obj("Lane", pos=((ax + bx) / 2, 0, (az + bz) / 2),
                                    rot=(0, math.degrees(math.atan2(bx - ax, bz - az)), 0),
                                    scale=(width, 1, math.hypot(bx - ax, bz - az))))
+    # The arena's paint: both edges of every lane in white, and red and white kerb bands inside the
+    # walls.
+    paint = []
+    for i, (ax, az, bx, bz, width) in enumerate(lanes):
+        length = math.hypot(bx - ax, bz - az)
+        yaw = math.degrees(math.atan2(bx - ax, bz - az))
+        ux, uz = (bx - ax) / length, (bz - az) / length
+        for side in (-1, 1):
+            ox, oz = uz * side * (width / 2 - 0.3), -ux * side * (width / 2 - 0.3)
+            paint.append(pad("LaneLine%d_%d" % (i, side > 0), "#e8e6dc", (ax + bx) / 2 + ox, (az + bz) / 2 + oz,
+                             0.3, length + width, yaw=yaw, y=0.035))
+    for i, (x, z, w, d) in enumerate(((0, -119.6, 238, 1.6), (0, 119.6, 238, 1.6), (-119.6, 0, 1.6, 238), (119.6, 0, 1.6, 238))):
+        paint.append(pad("Kerb%d" % i, "#ffffff", x, z, w, d, y=0.035, mat="Stripes"))
+    s.add(obj("Markings", kids=paint))
     walls = []
     for i, (x, z, w, d) in enumerate(((0, -122, 246, 1.2), (0, 122, 246, 1.2), (-122, 0, 1.2, 246), (122, 0, 1.2, 246))):
         walls.append(obj("Wall%d" % i, pos=(x, 0.6, z), scale=(w, 1.2, d), comps=[mesh("box", "#d9d6cf", "Concrete"), box()]))

@@ -183,6 +183,8 @@ def drift_zone():
         part("FlagRight", "box", "#e0338f", (11, 3, 0), (0.2, 6, 0.2)),
         obj("Sign", pos=(0, 6.5, 0), comps=[{"type": "Text3D", "text": "DRIFT ZONE", "color": [1, 0.2, 0.6, 1], "size": 1.6}]),
     ])
+    marks.insert(0, part("Pad", "cylinder", "#5b2f4a", (0, 0.03, 0), (22, 0.02, 22), shadows=False))
+    marks.insert(1, part("Centre", "cylinder", "#e0338f", (0, 0.045, 0), (2.4, 0.02, 2.4), shadows=False))
     return obj("drift_zone", comps=[box((22, 4, 22), (0, 2, 0), trigger=True), {"type": "driftTrigget", "dusus": "Reveal"}],
                kids=[obj("Markings", kids=marks), reveal])
 

@@ -5,6 +5,9 @@ import math
 
 from scenekit import (ROAD_W, Scene, box, has_template, has_type, light, material, mesh, obj, part, scatter)
 
+# Façade colours of the town's blocks: muted, so that the cars and the lights stand out.
+FACADES = ["#c9b8a3", "#b7c2c9", "#d6c7a8", "#a9a59e", "#c7a89a", "#9fb0a3", "#d9d2c5", "#8e9aa6"]
+
 GRASS = {"day": "#6da04b", "night": "#3d5a34", "snow": "#eef2f5", "rain": "#4f6e45"}
 
 
@@ -67,6 +70,26 @@ def lamps(s, every=36, side=None):
     s.add(obj("Lamps", kids=kids))
 
 
+def bus_stops(s, every=2):
+    """Bus stops beside the streets, one at the middle of every EVERY-th street, facing it, clear
+    of the crossings and the buildings."""
+    side = ROAD_W / 2 + 2.4
+    kids = []
+    for (x0, z0, x1, z1, _w) in s.roads.segments[::every]:
+        length = math.hypot(x1 - x0, z1 - z0)
+        if length < 80:
+            continue
+        ux, uz = (x1 - x0) / length, (z1 - z0) / length
+        x, z = (x0 + x1) / 2 + uz * side, (z0 + z1) / 2 - ux * side
+        if any(math.hypot(x - tx, z - tz) < 9 for tx, tz in s.taken):
+            continue
+        s.taken.append((x, z))
+        # Right of the road, its open side (+Z) turned to it.
+        kids.append(obj("BusStop%d" % len(kids), template="bus_stop", pos=(x, 0, z),
+                        rot=(0, math.degrees(math.atan2(ux, uz)) - 90, 0)))
+    s.add(obj("BusStops", kids=kids))
+
+
 def trees(s, count, area, kind="tree", margin=5, spacing=7):
     kids = []
     for i, (x, z) in enumerate(scatter(s.rng, count, area, s.roads, margin, s.taken, spacing)):
@@ -95,10 +118,19 @@ def block_buildings(s, x0, z0, x1, z1, kinds, setback=9, gap=4):
             cx = ax + ux * (d + w / 2) + nx * (setback + depth / 2)
             cz = az + uz * (d + w / 2) + nz * (setback + depth / 2)
             entry = obj("Building", template=kind, pos=(cx, 0, cz), rot=(0, face, 0))
+            look = {}
+            if kind != "building_house":
+                # No two neighbours alike: the wall's colour from the palette, a block or a tower
+                # a few storeys taller or lower.
+                look["Walls"] = {"MeshRenderer": {"tint": FACADES[s.rng.randrange(len(FACADES))]}}
+                if kind in ("building_block", "building_tower"):
+                    entry["scale"] = [1, round(s.rng.uniform(0.75, 1.35), 2), 1]
             if s.night and kind != "building_house" and s.rng.random() < 0.7:
                 # Most windows are lit at night.
                 lit = {"MeshRenderer": {"material": material("WindowLit")}}
-                entry["set"] = {"WindowsFront": lit, "WindowsBack": lit}
+                look.update({"WindowsFront": lit, "WindowsBack": lit})
+            if look:
+                entry["set"] = look
             kids.append(entry)
             s.taken.append((cx, cz))
             d += w + gap
@@ -513,6 +545,7 @@ def traffic_town(key, name, index, condition, grip, ambience, xs, zs, kinds, par
     ground(s, xs[0] - pad_m, zs[0] - pad_m, xs[-1] + pad_m, zs[-1] + pad_m)
     grid_city(s, xs, zs, kinds, parks)
     lamps(s, every=34 if condition == "night" else 48)
+    bus_stops(s)
     spawn_coins_along_roads(s, every=46, side=-2.5)
     ring = traffic(s, xs, zs, speed=35 if condition in ("snow", "rain") else 45)
     # On the edge road's right-hand lane, heading north.

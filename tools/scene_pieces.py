@@ -230,6 +230,19 @@ def fence():
     ])
 
 
+def bus_stop():
+    # A shelter facing the road (+Z): a roof on two posts, a glass back, a bench and the sign.
+    return obj("bus_stop", comps=[box((3.6, 2.6, 1.4), (0, 1.3, 0))], kids=[
+        part("Roof", "box", "#3d424a", (0, 2.55, 0), (3.8, 0.12, 1.6), mat="Metal"),
+        part("PostLeft", "box", "#6b717a", (-1.75, 1.25, -0.6), (0.1, 2.5, 0.1), mat="Metal"),
+        part("PostRight", "box", "#6b717a", (1.75, 1.25, -0.6), (0.1, 2.5, 0.1), mat="Metal"),
+        part("Back", "box", "#9fc3dd", (0, 1.35, -0.62), (3.4, 1.9, 0.04), mat="Glass", shadows=False),
+        part("Bench", "box", "#8a5a3a", (0, 0.5, -0.35), (2.6, 0.08, 0.4)),
+        part("Sign", "box", "#2f6fd1", (2.1, 2.2, 0.5), (0.06, 0.6, 0.6), shadows=False),
+        part("SignPole", "cylinder", "#6b717a", (2.1, 1.1, 0.5), (0.08, 2.2, 0.08), mat="Metal"),
+    ])
+
+
 def all_templates():
     return {
         "road_straight": road_straight(),
@@ -250,6 +263,7 @@ def all_templates():
         "container": container(),
         "ramp": ramp(),
         "fence": fence(),
+        "bus_stop": bus_stop(),
         "snowman": snowman(),
         "checkpoint_gate": checkpoint_gate(),
         "finish_gate": finish_gate(),

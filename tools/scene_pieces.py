@@ -35,10 +35,9 @@ def building(name, w, h, d, wall, roof, windows):
         part("Roof", "box", roof, (0, h + 0.15, 0), (w + 0.4, 0.3, d + 0.4)),
         part("WindowsFront", "box", windows, (0, 1.6 + band / 2, d / 2 + 0.03), (w * 0.8, band, 0.05), mat="Glass", shadows=False),
         part("WindowsBack", "box", windows, (0, 1.6 + band / 2, -d / 2 - 0.03), (w * 0.8, band, 0.05), mat="Glass", shadows=False),
-        # The ground floor: a door with a canopy over it, and a plinth round the foot.
+        # The ground floor: a door with a canopy over it.
         part("Door", "box", "#3b2f28", (0, 1.1, d / 2 + 0.04), (2.0, 2.2, 0.06), shadows=False),
         part("Canopy", "box", roof, (0, 2.5, d / 2 + 0.6), (3.2, 0.15, 1.2)),
-        part("Plinth", "box", "#6f6a63", (0, 0.3, 0), (w + 0.1, 0.6, d + 0.1), mat="Concrete", shadows=False),
     ])
 
 

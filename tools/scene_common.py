@@ -81,7 +81,21 @@ def car(spawn, yaw):
                 obj("Smoke", pos=(0, 1.1, 1.5), comps=smoke, shown=False),
                 obj("Explosion", pos=(0, 1.0, 0), comps=boom, shown=False),
             ]),
-    ]
+    ] + car_effects()
+
+
+def car_effects():
+    """Tyre smoke while the car slides, and sparks where it strikes something."""
+    if not (has_type("ParticleSystem") and has_type("CarEffects")):
+        return []
+    smoke = particles("smoke", play_on_start=False, rate_per_s=36, lifetime_s=1.6, speed_mps=1.2, spread_deg=60,
+                      size_m=0.5, end_size_m=2.8, color=[0.86, 0.86, 0.88, 0.45], end_color=[0.92, 0.92, 0.94, 0],
+                      gravity_mps2=-0.4, drag=1.5, max_particles=160)
+    sparks = particles("explosion", play_on_start=False, loop=False, burst=0, lifetime_s=0.45, speed_mps=7,
+                       spread_deg=70, size_m=0.09, end_size_m=0.03, color=[1, 0.82, 0.35, 1], end_color=[1, 0.4, 0.1, 0],
+                       gravity_mps2=9.8, drag=0.5, max_particles=120)
+    return [obj("CarEffects", comps=[{"type": "CarEffects", "smoke": "CarEffects/TyreSmoke", "sparks": "CarEffects/Sparks"}],
+                kids=[obj("TyreSmoke", comps=[smoke]), obj("Sparks", comps=[sparks])])]
 
 
 def coins(count):

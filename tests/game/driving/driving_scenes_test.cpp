@@ -7,6 +7,9 @@
 #include "engine/physics/collider.h"
 #include "engine/render/pictures.h"
 #include "engine/ui/widgets.h"
+#include "engine/physics/rigid_body.h"
+#include "game/driving/car_effects.h"
+#include "platform/vehicle/player_car.h"
 #include "game/driving/checkpoint_run.h"
 #include "game/driving/coins.h"
 #include "game/driving/damage.h"
@@ -166,6 +169,46 @@ TEST_F(DrivingScenesTest, TheMinimapDrawsTheScenesOwnRoadsAndDotsForItsCoins) {
         EXPECT_EQ(shown, world->find_all_by_tag("Coin").size());
         EXPECT_GT(shown, 0u);
     }
+}
+
+TEST_F(DrivingScenesTest, ACarSlidingSidewaysSmokesAndOneStrikingTheWallThrowsSparks) {
+    drive({"SerbesGunduz", 7});
+    auto* effects = world->find_first<game::CarEffects>();
+    ASSERT_NE(effects, nullptr);
+    ParticleSystem* smoke = effects->smoke.get();
+    ParticleSystem* sparks = effects->sparks.get();
+    ASSERT_TRUE(smoke && sparks);
+    SceneObject* car = platform::find_player_car(*world);
+    ASSERT_NE(car, nullptr);
+    auto* body = car->get_component<RigidBody>();
+    ASSERT_NE(body, nullptr);
+    frames(30);
+    EXPECT_FALSE(smoke->emitting()) << "a car at rest does not smoke";
+    EXPECT_EQ(sparks->field().size(), 0u);
+    // Thrown sideways along the open road: its tyres slide and smoke.
+    car->set_position(Vec3(0, 0.6f, -150));
+    car->set_rotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+    body->set_velocity(Vec3(0, 0, 16));
+    body->set_angular_velocity(Vec3(0));
+    bool smoked = false;
+    for (int i = 0; i < 30 && !smoked; ++i) {
+        frames(1);
+        smoked = smoke->emitting();
+    }
+    EXPECT_TRUE(smoked);
+    EXPECT_EQ(sparks->field().size(), 0u) << "sliding on the road strikes nothing";
+    // Nose first into the boundary wall at 90 km/h.
+    car->set_position(Vec3(-200, 0.6f, -436));
+    car->set_rotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)));
+    body->set_velocity(Vec3(0, 0, -25));
+    body->set_angular_velocity(Vec3(0));
+    bool sparked = false;
+    for (int i = 0; i < 90 && !sparked; ++i) {
+        frames(1);
+        sparked = sparks->field().size() > 0;
+    }
+    EXPECT_TRUE(sparked);
+    EXPECT_LT(glm::distance(sparks->object().position(), Vec3(-200, 1, -449.5f)), 3.0f) << "sparks fly where it struck";
 }
 
 TEST_F(DrivingScenesTest, NoTwoScenesShareALayout) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the driving scenes (content/scenes/*.json named in content/build.json) and the templates
-they share (content/templates/). The game reads only the JSON; run this again after changing a
+they share (content/templates/), and the minimaps' road pictures (content/maps.json). The game reads only the JSON; run this again after changing a
 layout or a piece:
 
     python3 tools/make_scenes.py            # write every driving scene and piece
@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 
 from scenekit import CONTENT, obj  # noqa: E402
 from scene_common import (camera, canvas, car, checkpoint_parts, coins, environment, interface_sounds,  # noqa: E402
-                          systems)
+                          map_name, map_picture, systems)
 from scene_layouts import LAYOUTS  # noqa: E402
 from scene_pieces import all_templates  # noqa: E402
 from scenekit import label, ui  # noqa: E402
@@ -25,6 +25,7 @@ from scene_replay import add_replay  # noqa: E402
 
 
 def assemble(s, coin_count):
+    s.coin_count = coin_count
     entries = environment(s)
     entries.append(camera(s.spawn, s.spawn_yaw))
     entries += systems(s)
@@ -62,11 +63,15 @@ def outputs():
     build = json.load(open(os.path.join(CONTENT, "build.json"), encoding="utf-8"))
     scene_files = {e["name"]: e["file"] for e in build["scenes"]}
     indices = {e["name"]: i for i, e in enumerate(build["scenes"])}
+    maps = {}
     for layout in LAYOUTS:
         s, coin_count = layout()
         if indices.get(s.name) != s.index:
             sys.exit("make_scenes: '%s' is at build index %s, the layout expects %d" % (s.name, indices.get(s.name), s.index))
         files[scene_files[s.name]] = dump(assemble(s, coin_count))
+        maps[map_name(s)] = map_picture(s)
+    # The minimaps' road pictures (read with content/pictures.json).
+    files["maps.json"] = dump(maps)
     return files
 
 

@@ -4,7 +4,7 @@ sound, and the interface (HUD, minimap, touch pedals, pause and wreck panels).""
 import math
 
 from scenekit import (CARS, action, box, button, has_type, image, label, layout, light, mesh, obj,
-                      part, particles, ui)
+                      part, particles, r, ui)
 
 GRIP = {"day": 1.0, "night": 1.0, "snow": 0.45, "rain": 0.7}
 
@@ -22,7 +22,9 @@ def environment(scene):
         elif scene.condition == "rain":
             look.update({"fog_start_m": 40, "fog_end_m": 300})
         elif scene.condition == "snow":
-            look.update({"fog_start_m": 70, "fog_end_m": 420})
+            # Snow lies thin on what faces up, so that the road stays dark and readable; the fields
+            # are white of their own.
+            look.update({"fog_start_m": 70, "fog_end_m": 420, "snow_cover": 0.25})
         comps.append(look)
     # The road grip every car of the scene reads when it starts.
     comps.append({"type": "SurfaceGrip", "grip": scene.grip})
@@ -79,7 +81,21 @@ def car(spawn, yaw):
                 obj("Smoke", pos=(0, 1.1, 1.5), comps=smoke, shown=False),
                 obj("Explosion", pos=(0, 1.0, 0), comps=boom, shown=False),
             ]),
-    ]
+    ] + car_effects()
+
+
+def car_effects():
+    """Tyre smoke while the car slides, and sparks where it strikes something."""
+    if not (has_type("ParticleSystem") and has_type("CarEffects")):
+        return []
+    smoke = particles("smoke", play_on_start=False, rate_per_s=36, lifetime_s=1.6, speed_mps=1.2, spread_deg=60,
+                      size_m=0.5, end_size_m=2.8, color=[0.86, 0.86, 0.88, 0.45], end_color=[0.92, 0.92, 0.94, 0],
+                      gravity_mps2=-0.4, drag=1.5, max_particles=160)
+    sparks = particles("explosion", play_on_start=False, loop=False, burst=0, lifetime_s=0.45, speed_mps=7,
+                       spread_deg=70, size_m=0.09, end_size_m=0.03, color=[1, 0.82, 0.35, 1], end_color=[1, 0.4, 0.1, 0],
+                       gravity_mps2=9.8, drag=0.5, max_particles=120)
+    return [obj("CarEffects", comps=[{"type": "CarEffects", "smoke": "CarEffects/TyreSmoke", "sparks": "CarEffects/Sparks"}],
+                kids=[obj("TyreSmoke", comps=[smoke]), obj("Sparks", comps=[sparks])])]
 
 
 def coins(count):
@@ -112,39 +128,68 @@ GREY = "#6b6f7a"
 RED = "#c93a32"
 
 
-def minimap(scene):
-    """The map frame with the roads drawn as strips and the car's dot."""
+ROAD_ON_MAP = "#d5d9e0"
+
+
+def map_frame(scene):
+    """The square of ground the minimap shows: (centre x, centre z, side)."""
     x0, z0, x1, z1 = scene.map_bounds
+    return (x0 + x1) / 2, (z0 + z1) / 2, max(x1 - x0, z1 - z0)
+
+
+def map_picture(scene, size=300.0):
+    """The scene's roads as the minimap draws them: one line a road, one square a junction, in the
+    picture's unit box (north up), drawn from the same road data that lays the road tiles."""
+    cx, cz, span = map_frame(scene)
+
+    def at(x, z):
+        return [r((x - cx) / span + 0.5), r((cz - z) / span + 0.5)]
+
+    shapes = []
+    for (ax, az, bx, bz, w) in scene.roads.segments:
+        shapes.append({"shape": "line", "points": [at(ax, az), at(bx, bz)], "width": r(max(w / span, 4 / size)),
+                       "color": ROAD_ON_MAP})
+    for (jx, jz, js) in scene.roads.junctions:
+        half = max(js / span, 4 / size) / 2
+        (u, v) = at(jx, jz)
+        shapes.append({"shape": "rect", "box": [r(u - half), r(v - half), r(u + half), r(v + half)], "color": ROAD_ON_MAP})
+    return {"shapes": shapes}
+
+
+def map_name(scene):
+    return "map_" + scene.key
+
+
+def minimap(scene):
+    """The map frame with the scene's road picture, the checkpoints, and dots for the coins, the
+    police and the car."""
+    cx, cz, span = map_frame(scene)
     size = 300.0
-    span = max(x1 - x0, z1 - z0)
-    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     wmin, wmax = (cx - span / 2, cz - span / 2), (cx + span / 2, cz + span / 2)
 
     def to_map(x, z):
         return ((x - cx) / span * size, -(z - cz) / span * size)
 
-    strips = []
-    for i, (ax, az, bx, bz, w) in enumerate(scene.roads.segments):
-        thick = max(4.0, w / span * size)
-        if abs(ax - bx) < 0.01 or abs(az - bz) < 0.01:
-            (mx, my) = to_map((ax + bx) / 2, (az + bz) / 2)
-            sx = abs(bx - ax) / span * size + thick
-            sy = abs(bz - az) / span * size + thick
-            strips.append(ui("Road%d" % i, "center", (mx, my), (sx, sy), [image([0.8, 0.82, 0.86, 0.9], blocks=False)]))
-        else:
-            n = max(2, int(math.hypot(bx - ax, bz - az) / span * size / 5))
-            for k in range(n + 1):
-                t = k / n
-                (mx, my) = to_map(ax + (bx - ax) * t, az + (bz - az) * t)
-                strips.append(ui("Road%d_%d" % (i, k), "center", (mx, my), (thick, thick),
-                                 [image([0.8, 0.82, 0.86, 0.9], blocks=False)]))
+    kids = [ui("Roads", "stretch", (0, 0), (0, 0), [{"type": "Image", "color": [1, 1, 1, 0.9], "picture": map_name(scene),
+                                                      "blocks_pointer": False}])]
     for i, (mx, mz, color) in enumerate(scene.map_marks):
         (px, py) = to_map(mx, mz)
-        strips.append(ui("Mark%d" % i, "center", (px, py), (12, 12), [image(color, blocks=False)]))
-    strips.append(ui("Car", "center", (0, 0), (16, 16), [image("#ffd24a", blocks=False),
-                                                         {"type": "MapMarker", "link": RIG, "worldMin": list(wmin),
-                                                          "worldMax": list(wmax)}]))
-    return ui("MiniMap", "top-left", (30, 30), (size, size), [image([0.1, 0.14, 0.12, 0.7], blocks=False)], strips)
+        kids.append(ui("Mark%d" % i, "center", (px, py), (12, 12), [image(color, blocks=False)]))
+
+    def moving(name, tag, count, dot, color):
+        if count:
+            kids.append(ui(name, "stretch", (0, 0), (0, 0),
+                           [{"type": "MapMarks", "tag": tag, "worldMin": list(wmin), "worldMax": list(wmax)}],
+                           [ui("Dot%d" % i, "center", (0, 0), (dot, dot), [image(color, blocks=False)], shown=False)
+                            for i in range(count)]))
+
+    # Coins kept on the map, and those placed by hand; the police cars of the scene.
+    moving("Coins", "Coin", getattr(scene, "coin_count", 0) + 4, 8, "#e0a21a")
+    moving("Police", "police", getattr(scene, "police_count", 0), 14, "#4d7cff")
+    kids.append(ui("Car", "center", (0, 0), (16, 16), [image("#ffd24a", blocks=False),
+                                                       {"type": "MapMarker", "link": RIG, "worldMin": list(wmin),
+                                                        "worldMax": list(wmax)}]))
+    return ui("MiniMap", "top-left", (30, 30), (size, size), [image([0.1, 0.14, 0.12, 0.7], blocks=False)], kids)
 
 
 def touch_controls():

@@ -28,12 +28,13 @@ def run_record(s, panels):
         ui("Medal", "center", (0, 310), (360, 90), [image("#f2c433", blocks=False)],
            [obj("Text", comps=[layout("stretch", (0, 0), (0, 0)), label("", 48, "#1b2433")])], shown=False),
     ]
-    # A chevron of two bars pointing along +Z.
-    arrow = obj("Arrow", shown=False, kids=[
-        part("Left", "box", "#ffd24a", (-0.45, 0, 0), (0.28, 0.18, 1.6), rot=(0, 35, 0), shadows=False),
-        part("Right", "box", "#ffd24a", (0.45, 0, 0), (0.28, 0.18, 1.6), rot=(0, -35, 0), shadows=False),
-    ])
+    # A glowing arrow over the car's roof, pointing along +Z and dipping its nose so that the chase
+    # camera behind sees its face: a shaft and a flattened cone for its head.
+    arrow = obj("Arrow", shown=False, kids=[obj("Tilt", rot=(22, 0, 0), kids=[
+        part("Shaft", "box", "#ffd24a", (0, 0, -0.45), (0.4, 0.16, 1.3), mat="Beacon", shadows=False),
+        part("Head", "cone", "#ffd24a", (0, 0, 0.55), (1.3, 0.9, 0.24), rot=(90, 0, 0), mat="Beacon", shadows=False),
+    ])])
     comp = {"type": "RunRecord", "route": "Route", "arrow": "RunRecord/Arrow", "finishPanel": p,
             "runTimeText": p + "/RunTime", "bestTimeText": p + "/BestTime", "medal": p + "/Medal",
-            "medalText": p + "/Medal/Text", "goldS": gold, "silverS": silver, "bronzeS": bronze}
+            "medalText": p + "/Medal/Text", "arrowHeight": 2.6, "goldS": gold, "silverS": silver, "bronzeS": bronze}
     return [obj("RunRecord", comps=[comp], kids=[arrow])]

@@ -3,7 +3,10 @@ snowy valley and the rainy coast to roam; four towns with traffic; two checkpoin
 drift lot; and the town in which the police give chase."""
 import math
 
-from scenekit import (ROAD_W, Scene, box, has_template, has_type, light, mesh, obj, part, scatter)
+from scenekit import (ROAD_W, Scene, box, has_template, has_type, light, material, mesh, obj, part, scatter)
+
+# Façade colours of the town's blocks: muted, so that the cars and the lights stand out.
+FACADES = ["#c9b8a3", "#b7c2c9", "#d6c7a8", "#a9a59e", "#c7a89a", "#9fb0a3", "#d9d2c5", "#8e9aa6"]
 
 GRASS = {"day": "#6da04b", "night": "#3d5a34", "snow": "#eef2f5", "rain": "#4f6e45"}
 
@@ -15,14 +18,34 @@ def ground(s, x0, z0, x1, z1, tint=None, walls=True):
     tint = tint or GRASS[s.condition]
     w, d = x1 - x0, z1 - z0
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-    s.add(obj("Ground", pos=(cx, -0.5, cz), scale=(w, 1, d), comps=[mesh("box", tint, "Grass", shadows=False), box()]))
+    surface = "Snow" if s.condition == "snow" else "Grass"
+    s.add(obj("Ground", pos=(cx, -0.5, cz), scale=(w, 1, d), comps=[mesh("box", tint, surface, shadows=False), box()]))
     if walls:
-        edge = []
-        for i, (px, pz, sx, sz) in enumerate(((cx, z0, w, 1), (cx, z1, w, 1), (x0, cz, 1, d), (x1, cz, 1, d))):
-            edge.append(obj("Edge%d" % i, pos=(px, 1, pz), scale=(sx, 2, sz),
-                            comps=[mesh("box", "#7b7f73", "Concrete"), box()]))
-        s.add(obj("Boundary", kids=edge))
+        s.add(obj("Boundary", kids=boundary_walls(x0, z0, x1, z1)))
     s.map_bounds = (x0, z0, x1, z1)
+
+
+WALL_H = 2.2   # a car meets the boundary face-on: too tall to climb, with nothing to ride up
+
+
+def boundary_walls(x0, z0, x1, z1):
+    """A concrete wall round the drivable ground, its inner face straight down to the ground so that
+    a car stops against it on its wheels; a pale coping shows its top and a steel rail along its
+    inner face reads as a barrier from the car."""
+    w, d = x1 - x0, z1 - z0
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    edge = []
+    # (middle, length along X or Z, the way in)
+    for i, (px, pz, sx, sz, nx, nz) in enumerate(((cx, z0, w + 1, 1, 0, 1), (cx, z1, w + 1, 1, 0, -1),
+                                                  (x0, cz, 1, d + 1, 1, 0), (x1, cz, 1, d + 1, -1, 0))):
+        rail = (sx if nz else 0.12, 0.32, sz if nx else 0.12)
+        edge.append(obj("Edge%d" % i, pos=(px, 0, pz), comps=[box((sx, WALL_H + 0.18, sz), (0, (WALL_H + 0.18) / 2, 0))], kids=[
+            part("Wall", "box", "#8b877e", (0, WALL_H / 2, 0), (sx, WALL_H, sz), mat="Concrete"),
+            part("Coping", "box", "#d4d0c6", (0, WALL_H + 0.09, 0), (sx + 0.2 * abs(nx), 0.18, sz + 0.2 * abs(nz)), mat="Concrete"),
+            part("Rail", "box", "#b9c0c8", (nx * 0.56, 0.75, nz * 0.56), rail, mat="Metal", shadows=False),
+            part("Kerb", "box", "#f2c230", (nx * 0.53, 0.08, nz * 0.53), (sx if nz else 0.06, 0.16, sz if nx else 0.06), shadows=False),
+        ]))
+    return edge
 
 
 def pad(name, tint, x, z, w, d, yaw=0, y=0.01, mat="Default"):
@@ -38,6 +61,9 @@ def lamps(s, every=36, side=None):
         if any(abs(x - jx) < js and abs(z - jz) < js for jx, jz, js in s.roads.junctions):
             continue
         entry = obj("Lamp%d" % i, template="lamp", pos=(x, 0, z), rot=(0, yaw - 90, 0))
+        if s.night:
+            # The heads glow at night.
+            entry["set"] = {"Head": {"MeshRenderer": {"material": material("LampGlow")}}}
         if s.night and has_type("Light"):
             # The bulb under the head glows (and blooms); the light itself lights the street.
             entry["children"] = [obj("Glow", pos=(0, 5.7, 1.8), comps=[light("point", [1, 0.86, 0.6, 1], 1.6, range_m=18)]),
@@ -45,6 +71,26 @@ def lamps(s, every=36, side=None):
                                       shadows=False)]
         kids.append(entry)
     s.add(obj("Lamps", kids=kids))
+
+
+def bus_stops(s, every=2):
+    """Bus stops beside the streets, one at the middle of every EVERY-th street, facing it, clear
+    of the crossings and the buildings."""
+    side = ROAD_W / 2 + 2.4
+    kids = []
+    for (x0, z0, x1, z1, _w) in s.roads.segments[::every]:
+        length = math.hypot(x1 - x0, z1 - z0)
+        if length < 80:
+            continue
+        ux, uz = (x1 - x0) / length, (z1 - z0) / length
+        x, z = (x0 + x1) / 2 + uz * side, (z0 + z1) / 2 - ux * side
+        if any(math.hypot(x - tx, z - tz) < 9 for tx, tz in s.taken):
+            continue
+        s.taken.append((x, z))
+        # Right of the road, its open side (+Z) turned to it.
+        kids.append(obj("BusStop%d" % len(kids), template="bus_stop", pos=(x, 0, z),
+                        rot=(0, math.degrees(math.atan2(ux, uz)) - 90, 0)))
+    s.add(obj("BusStops", kids=kids))
 
 
 def trees(s, count, area, kind="tree", margin=5, spacing=7):
@@ -88,7 +134,19 @@ def block_buildings(s, x0, z0, x1, z1, kinds, setback=9, gap=4):
                 break
             cx = ax + ux * (d + w / 2) + nx * (setback + depth / 2)
             cz = az + uz * (d + w / 2) + nz * (setback + depth / 2)
-            kids.append(obj("Building", template=kind, pos=(cx, 0, cz), rot=(0, face, 0), set_=lit_windows(s, kind, cx, cz)))
+            entry = obj("Building", template=kind, pos=(cx, 0, cz), rot=(0, face, 0))
+            look = {}
+            if kind != "building_house":
+                # No two neighbours alike: the wall's colour from the palette, a block or a tower
+                # a few storeys taller or lower.
+                look["Walls"] = {"MeshRenderer": {"tint": FACADES[s.rng.randrange(len(FACADES))]}}
+                if kind in ("building_block", "building_tower"):
+                    entry["scale"] = [1, round(s.rng.uniform(0.75, 1.35), 2), 1]
+            # Lit windows at night, chosen by place.
+            look.update(lit_windows(s, kind, cx, cz) or {})
+            if look:
+                entry["set"] = look
+            kids.append(entry)
             s.taken.append((cx, cz))
             d += w + gap
     return kids
@@ -140,6 +198,7 @@ def police(s, spots, patrol=None):
             entry["set"] = {".": {"PoliceCar": {"patrolPath": patrol}}}
         cars.append(entry)
     s.systems.append(obj("Police", kids=cars))
+    s.police_count = len(cars)
 
 
 def lane(name, points, loop, lights=(), cars=0, speed=40):
@@ -405,8 +464,28 @@ def drift():
     ground(s, -200, -200, 200, 200, "#6b8f4e")
     s.add(pad("Lot", "#45484d", 0, 0, 240, 240, y=0.02, mat="Asphalt"))
     # The lot has no roads; its coin spawn points and minimap strips come from its lanes.
-    s.roads.segments += [(-100, -100, 100, -100, 12), (100, -100, 100, 100, 12), (100, 100, -100, 100, 12),
-                         (-100, 100, -100, -100, 12), (0, -100, 0, 100, 12)]
+    lanes = [(-100, -100, 100, -100, 12), (100, -100, 100, 100, 12), (100, 100, -100, 100, 12),
+             (-100, 100, -100, -100, 12), (0, -100, 0, 100, 12)]
+    s.roads.segments += lanes
+    # Bare footprints (the lot is all tarmac already): a rescued car is put back on one of them.
+    for (ax, az, bx, bz, width) in lanes:
+        s.roads.objects.append(obj("Lane", pos=((ax + bx) / 2, 0, (az + bz) / 2),
+                                   rot=(0, math.degrees(math.atan2(bx - ax, bz - az)), 0),
+                                   scale=(width, 1, math.hypot(bx - ax, bz - az))))
+    # The arena's paint: both edges of every lane in white, and red and white kerb bands inside the
+    # walls.
+    paint = []
+    for i, (ax, az, bx, bz, width) in enumerate(lanes):
+        length = math.hypot(bx - ax, bz - az)
+        yaw = math.degrees(math.atan2(bx - ax, bz - az))
+        ux, uz = (bx - ax) / length, (bz - az) / length
+        for side in (-1, 1):
+            ox, oz = uz * side * (width / 2 - 0.3), -ux * side * (width / 2 - 0.3)
+            paint.append(pad("LaneLine%d_%d" % (i, side > 0), "#e8e6dc", (ax + bx) / 2 + ox, (az + bz) / 2 + oz,
+                             0.3, length + width, yaw=yaw, y=0.035))
+    for i, (x, z, w, d) in enumerate(((0, -119.6, 238, 1.6), (0, 119.6, 238, 1.6), (-119.6, 0, 1.6, 238), (119.6, 0, 1.6, 238))):
+        paint.append(pad("Kerb%d" % i, "#ffffff", x, z, w, d, y=0.035, mat="Stripes"))
+    s.add(obj("Markings", kids=paint))
     walls = []
     for i, (x, z, w, d) in enumerate(((0, -122, 246, 1.2), (0, 122, 246, 1.2), (-122, 0, 1.2, 246), (122, 0, 1.2, 246))):
         walls.append(obj("Wall%d" % i, pos=(x, 0.6, z), scale=(w, 1.2, d), comps=[mesh("box", "#d9d6cf", "Concrete"), box()]))
@@ -482,6 +561,7 @@ def traffic_town(key, name, index, condition, grip, ambience, xs, zs, kinds, par
     ground(s, xs[0] - pad_m, zs[0] - pad_m, xs[-1] + pad_m, zs[-1] + pad_m)
     grid_city(s, xs, zs, kinds, parks)
     lamps(s, every=34 if condition == "night" else 48)
+    bus_stops(s)
     spawn_coins_along_roads(s, every=46, side=-2.5)
     ring = traffic(s, xs, zs, speed=35 if condition in ("snow", "rain") else 45)
     # On the edge road's right-hand lane, heading north.

@@ -35,6 +35,9 @@ def building(name, w, h, d, wall, roof, windows):
         part("Roof", "box", roof, (0, h + 0.15, 0), (w + 0.4, 0.3, d + 0.4)),
         part("WindowsFront", "box", windows, (0, 1.6 + band / 2, d / 2 + 0.03), (w * 0.8, band, 0.05), mat="Glass", shadows=False),
         part("WindowsBack", "box", windows, (0, 1.6 + band / 2, -d / 2 - 0.03), (w * 0.8, band, 0.05), mat="Glass", shadows=False),
+        # The ground floor: a door with a canopy over it.
+        part("Door", "box", "#3b2f28", (0, 1.1, d / 2 + 0.04), (2.0, 2.2, 0.06), shadows=False),
+        part("Canopy", "box", roof, (0, 2.5, d / 2 + 0.6), (3.2, 0.15, 1.2)),
     ])
 
 
@@ -79,7 +82,8 @@ def lamp():
     return obj("lamp", comps=[box((0.22, 6, 0.22), (0, 3, 0))], kids=[
         part("Pole", "cylinder", "#4a4f57", (0, 3, 0), (0.22, 6, 0.22), mat="Metal"),
         part("Arm", "box", "#4a4f57", (0, 6.0, 0.9), (0.12, 0.12, 1.9), mat="Metal"),
-        part("Head", "box", "#fff3c4", (0, 5.9, 1.8), (0.5, 0.15, 0.8), shadows=False),
+        part("Housing", "box", "#3d424a", (0, 6.0, 1.8), (0.56, 0.14, 0.9), mat="Metal"),
+        part("Head", "box", "#fff3c4", (0, 5.9, 1.8), (0.46, 0.08, 0.76), shadows=False),
     ])
 
 
@@ -129,11 +133,16 @@ def ramp():
 
 
 def gate_posts(banner_tint, banner_kids=None):
-    """Two posts and a banner over a road; no solid parts, so nothing is hit in passing."""
+    """Two posts on their feet and a banner with pale edges over a road; no solid parts, so
+    nothing is hit in passing."""
     return [
-        part("PostLeft", "box", "#e4e4e4", (-6.2, 2.5, 0), (0.35, 5, 0.35), shadows=False),
-        part("PostRight", "box", "#e4e4e4", (6.2, 2.5, 0), (0.35, 5, 0.35), shadows=False),
-        obj("Banner", pos=(0, 5.2, 0), scale=(12.8, 0.9, 0.15), comps=[mesh("box", banner_tint)], kids=banner_kids),
+        part("FootLeft", "box", "#4a4f57", (-6.2, 0.2, 0), (0.8, 0.4, 0.8), mat="Metal"),
+        part("FootRight", "box", "#4a4f57", (6.2, 0.2, 0), (0.8, 0.4, 0.8), mat="Metal"),
+        part("PostLeft", "cylinder", "#e4e4e4", (-6.2, 2.8, 0), (0.4, 5.6, 0.4), mat="Metal"),
+        part("PostRight", "cylinder", "#e4e4e4", (6.2, 2.8, 0), (0.4, 5.6, 0.4), mat="Metal"),
+        obj("Banner", pos=(0, 5.2, 0), scale=(12.8, 1.1, 0.2), comps=[mesh("box", banner_tint)], kids=banner_kids),
+        part("BannerTop", "box", "#f4f4f4", (0, 5.8, 0), (12.8, 0.12, 0.24), shadows=False),
+        part("BannerBottom", "box", "#f4f4f4", (0, 4.6, 0), (12.8, 0.12, 0.24), shadows=False),
     ]
 
 
@@ -151,10 +160,14 @@ def finish_gate():
 
 
 def coin():
+    # A gold disc standing on its edge and turning: a raised face inside a thinner, darker rim.
     return obj("coin", tag="Coin",
                comps=[{"type": "SphereCollider", "radius": 1.1, "isTrigger": True},
                       {"type": "AddCoins", "AddTo": "Coins", "amount": COIN_VALUE}],
-               kids=[part("Face", "cylinder", "#f4c430", (0, 0, 0), (0.9, 0.12, 0.9), rot=(90, 0, 0), mat="Metal")])
+               kids=[obj("Spin", comps=[{"type": "Spin", "degreesPerSecond": 140}], kids=[
+                   part("Rim", "cylinder", "#d99a1e", (0, 0, 0), (1.0, 0.08, 1.0), rot=(90, 0, 0), mat="Gold"),
+                   part("Face", "cylinder", "#ffd34a", (0, 0, 0), (0.78, 0.11, 0.78), rot=(90, 0, 0), mat="Gold"),
+                   part("Mark", "box", "#f7e08a", (0, 0, 0), (0.14, 0.42, 0.125), mat="Gold", shadows=False)])])
 
 
 def drift_zone():
@@ -169,6 +182,8 @@ def drift_zone():
         part("FlagRight", "box", "#e0338f", (11, 3, 0), (0.2, 6, 0.2)),
         obj("Sign", pos=(0, 6.5, 0), comps=[{"type": "Text3D", "text": "DRIFT ZONE", "color": [1, 0.2, 0.6, 1], "size": 1.6}]),
     ])
+    marks.insert(0, part("Pad", "cylinder", "#5b2f4a", (0, 0.03, 0), (22, 0.02, 22), shadows=False))
+    marks.insert(1, part("Centre", "cylinder", "#e0338f", (0, 0.045, 0), (2.4, 0.02, 2.4), shadows=False))
     return obj("drift_zone", comps=[box((22, 4, 22), (0, 2, 0), trigger=True), {"type": "driftTrigget", "dusus": "Reveal"}],
                kids=[obj("Markings", kids=marks), reveal])
 
@@ -218,6 +233,19 @@ def fence():
     ])
 
 
+def bus_stop():
+    # A shelter facing the road (+Z): a roof on two posts, a glass back, a bench and the sign.
+    return obj("bus_stop", comps=[box((3.6, 2.6, 1.4), (0, 1.3, 0))], kids=[
+        part("Roof", "box", "#3d424a", (0, 2.55, 0), (3.8, 0.12, 1.6), mat="Metal"),
+        part("PostLeft", "box", "#6b717a", (-1.75, 1.25, -0.6), (0.1, 2.5, 0.1), mat="Metal"),
+        part("PostRight", "box", "#6b717a", (1.75, 1.25, -0.6), (0.1, 2.5, 0.1), mat="Metal"),
+        part("Back", "box", "#9fc3dd", (0, 1.35, -0.62), (3.4, 1.9, 0.04), mat="Glass", shadows=False),
+        part("Bench", "box", "#8a5a3a", (0, 0.5, -0.35), (2.6, 0.08, 0.4)),
+        part("Sign", "box", "#2f6fd1", (2.1, 2.2, 0.5), (0.06, 0.6, 0.6), shadows=False),
+        part("SignPole", "cylinder", "#6b717a", (2.1, 1.1, 0.5), (0.08, 2.2, 0.08), mat="Metal"),
+    ])
+
+
 def all_templates():
     return {
         "road_straight": road_straight(),
@@ -238,6 +266,7 @@ def all_templates():
         "container": container(),
         "ramp": ramp(),
         "fence": fence(),
+        "bus_stop": bus_stop(),
         "snowman": snowman(),
         "checkpoint_gate": checkpoint_gate(),
         "finish_gate": finish_gate(),

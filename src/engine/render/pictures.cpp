@@ -1,5 +1,8 @@
 #include "engine/render/pictures.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -142,23 +145,79 @@ void PictureLibrary::load(ContentLibrary& content, Log& log) {
     pictures_.clear();
     std::string err;
     const Json* j = content.json("pictures.json", err);
-    if (!j) {
-        log.warning("RENDER: no picture table: " + err);
+    if (!j) log.warning("RENDER: no picture table: " + err);
+    else read_table(*j, "pictures.json", log);
+    // The minimaps' road pictures, written by the scene generator from each scene's roads; a build
+    // without them only shows bare maps.
+    if (content.exists("maps.json")) {
+        if (const Json* maps = content.json("maps.json", err)) read_table(*maps, "maps.json", log);
+        else log.error("RENDER: [maps.json] " + err);
+    }
+}
+
+void PictureLibrary::read_table(const Json& j, const std::string& file, Log& log) {
+    if (!j.is_object()) {
+        log.error("RENDER: [" + file + "] must be an object of pictures");
         return;
     }
-    if (!j->is_object()) {
-        log.error("RENDER: [pictures.json] must be an object of pictures");
-        return;
-    }
-    for (auto it = j->begin(); it != j->end(); ++it) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
         Picture p;
         std::string why;
         if (!read_picture(it.value(), p, why)) {
-            log.error("RENDER: [pictures.json] picture '" + it.key() + "': " + why + "; left out");
+            log.error("RENDER: [" + file + "] picture '" + it.key() + "': " + why + "; left out");
             continue;
         }
         pictures_[it.key()] = std::move(p);
     }
+}
+
+namespace {
+
+float distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float ll = glm::dot(ab, ab);
+    const float t = ll > 0 ? std::clamp(glm::dot(p - a, ab) / ll, 0.0f, 1.0f) : 0.0f;
+    return glm::length(p - (a + ab * t));
+}
+
+bool covers(const PictureShape& s, Vec2 at) {
+    using Kind = PictureShape::Kind;
+    switch (s.kind) {
+    case Kind::rect:
+        return s.points.size() == 2 && at.x >= std::min(s.points[0].x, s.points[1].x) &&
+               at.x <= std::max(s.points[0].x, s.points[1].x) && at.y >= std::min(s.points[0].y, s.points[1].y) &&
+               at.y <= std::max(s.points[0].y, s.points[1].y);
+    case Kind::circle: return !s.points.empty() && glm::length(at - s.points[0]) <= s.radius;
+    case Kind::ring:
+        return !s.points.empty() && std::abs(glm::length(at - s.points[0]) - s.radius) <= s.width / 2;
+    case Kind::line:
+        for (std::size_t i = 1; i < s.points.size(); ++i)
+            if (distance_to_segment(at, s.points[i - 1], s.points[i]) <= s.width / 2) return true;
+        return false;
+    case Kind::poly: {
+        // Convex: inside when on the same side of every edge.
+        int sign = 0;
+        for (std::size_t i = 0; i < s.points.size(); ++i) {
+            const Vec2 a = s.points[i], b = s.points[(i + 1) % s.points.size()];
+            const float c = (b.x - a.x) * (at.y - a.y) - (b.y - a.y) * (at.x - a.x);
+            const int sc = c > 0 ? 1 : (c < 0 ? -1 : 0);
+            if (sc != 0 && sign != 0 && sc != sign) return false;
+            if (sc != 0) sign = sc;
+        }
+        return s.points.size() >= 3;
+    }
+    case Kind::text: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<Color> color_at(const Picture& p, Vec2 at) {
+    // Later shapes are drawn over earlier ones.
+    for (auto it = p.shapes.rbegin(); it != p.shapes.rend(); ++it)
+        if (covers(*it, at)) return it->color;
+    return std::nullopt;
 }
 
 const Picture* PictureLibrary::find(std::string_view name) const {

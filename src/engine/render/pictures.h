@@ -19,9 +19,12 @@
 // .png, made by the project's tools (the mode menu's tiles rendered from the scenes).
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/math.h"
 
@@ -47,9 +50,14 @@ struct Picture {
     std::vector<PictureShape> shapes;
 };
 
+// The colour PICTURE shows at AT (unit box coordinates, as its shapes are given; text and the
+// anti-aliased edges aside); nullopt where no shape covers it.
+std::optional<Color> color_at(const Picture& picture, Vec2 at);
+
 class PictureLibrary {
 public:
-    // Reads content/pictures.json; a malformed picture is logged and left out, the rest stay.
+    // Reads content/pictures.json, and the minimaps' content/maps.json when there is one; a
+    // malformed picture is logged and left out, the rest stay.
     void load(ContentLibrary& content, Log& log);
     // nullptr for a name the table does not have.
     const Picture* find(std::string_view name) const;
@@ -58,6 +66,7 @@ public:
     static bool parse(const std::string& json_text, Picture& out, std::string& why);
 
 private:
+    void read_table(const nlohmann::json& table, const std::string& file, Log& log);
     std::map<std::string, Picture, std::less<>> pictures_;
 };
 

@@ -57,9 +57,12 @@ const nlohmann::json* ContentLibrary::template_json(std::string_view name, std::
 }
 
 bool ContentLibrary::template_exists(std::string_view name) const {
-    const std::string rel = "templates/" + std::string(name) + ".json";
-    if (cache_.count(rel)) return true;
-    return safe_name(rel) && fs::is_regular_file(root_ / rel);
+    return exists("templates/" + std::string(name) + ".json");
+}
+
+bool ContentLibrary::exists(std::string_view relative) const {
+    if (cache_.count(relative)) return true;
+    return safe_name(relative) && fs::is_regular_file(root_ / fs::path(std::string(relative)));
 }
 
 const fs::path& ContentLibrary::source_dir() {

@@ -22,6 +22,8 @@ public:
     // Template files live in templates/NAME.json.
     const nlohmann::json* template_json(std::string_view name, std::string& error);
     bool template_exists(std::string_view name) const;
+    // A file below the root (read already, or there to be read).
+    bool exists(std::string_view relative) const;
     // The source tree's own content folder, for tests and benchmarks run from a build folder
     // (empty in a build made without the source tree at hand).
     static const std::filesystem::path& source_dir();

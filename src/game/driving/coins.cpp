@@ -83,4 +83,11 @@ void CoinSpawnSystem::SpawnACoin() {
     world().instantiate(coinTemplate, point->position(), point->rotation());
 }
 
+void Spin::describe(TypeBuilder<Spin>& t) { t.field("degreesPerSecond", &Spin::degreesPerSecond).optional(); }
+
+void Spin::on_frame() {
+    const float dt = world().time().frame_s;
+    if (dt > 0) object().turn(Vec3(0, degreesPerSecond * dt, 0));
+}
+
 }  // namespace rm::game

@@ -54,4 +54,13 @@ private:
     std::mt19937 random_{std::random_device{}()};
 };
 
+// Turns its object about its own up axis, in game time (a frozen game holds it still): a coin
+// showing its face and its rim as it waits to be picked up.
+class Spin : public Component {
+public:
+    float degreesPerSecond = 120;
+    static void describe(TypeBuilder<Spin>& t);
+    void on_frame() override;
+};
+
 }  // namespace rm::game

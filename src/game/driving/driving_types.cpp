@@ -1,6 +1,7 @@
 #include "game/driving/driving_types.h"
 
 #include "engine/scene/type_registry.h"
+#include "game/driving/car_effects.h"
 #include "game/driving/checkpoint_run.h"
 #include "game/driving/coins.h"
 #include "game/driving/damage.h"
@@ -41,6 +42,9 @@ void register_driving_types(TypeRegistry& types) {
     types.add<MapMarker>("MapMarker");
     types.add<GhostRun>("GhostRun");
     types.add<Replay>("Replay");
+    types.add<MapMarks>("MapMarks");
+    types.add<Spin>("Spin");
+    types.add<CarEffects>("CarEffects");
     // The pause panel and the wreck panel live with the menus but only ever in driving scenes.
     types.add<Pause>("Pause");
     types.add<credits>("credits");

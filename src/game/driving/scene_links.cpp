@@ -119,6 +119,15 @@ void MapMarker::describe(TypeBuilder<MapMarker>& t) {
     t.field("worldMax", &MapMarker::worldMax);
 }
 
+Vec2 map_offset(const Vec3& p, Vec2 world_min, Vec2 world_max, Vec2 size) {
+    const Vec2 span = world_max - world_min;
+    if (span.x <= 0 || span.y <= 0) return Vec2(0);
+    const Vec2 centre = (world_min + world_max) * 0.5f;
+    const float u = std::clamp((p.x - centre.x) / span.x, -0.5f, 0.5f);
+    const float v = std::clamp((p.z - centre.y) / span.y, -0.5f, 0.5f);
+    return Vec2(u * size.x, -v * size.y);
+}
+
 void MapMarker::on_frame() {
     PlayerCarLink* l = link.get();
     SceneObject* car = l ? l->car() : nullptr;
@@ -127,15 +136,31 @@ void MapMarker::on_frame() {
     const SceneObject* frame = object().parent();
     const auto* map = frame ? frame->get_component<RectLayout>() : nullptr;
     if (!car || !dot || !map) return;
-    const Vec2 span = worldMax - worldMin;
-    if (span.x <= 0 || span.y <= 0) return;
-    const Vec3 p = car->position();
-    const Vec2 centre = (worldMin + worldMax) * 0.5f;
-    // Screen y grows downwards while the world's z grows north, up the map; off the map the dot
-    // waits at its edge.
-    const float u = std::clamp((p.x - centre.x) / span.x, -0.5f, 0.5f);
-    const float v = std::clamp((p.z - centre.y) / span.y, -0.5f, 0.5f);
-    dot->position = Vec2(u * map->size.x, -v * map->size.y);
+    dot->position = map_offset(car->position(), worldMin, worldMax, map->size);
+}
+
+// ---- MapMarks ------------------------------------------------------------------------------
+
+void MapMarks::describe(TypeBuilder<MapMarks>& t) {
+    t.field("tag", &MapMarks::tag);
+    t.field("worldMin", &MapMarks::worldMin);
+    t.field("worldMax", &MapMarks::worldMax);
+}
+
+void MapMarks::on_frame() {
+    const SceneObject* frame = object().parent();
+    const auto* map = frame ? frame->get_component<RectLayout>() : nullptr;
+    if (!map || tag.empty()) return;
+    const std::vector<SceneObject*> found = world().find_all_by_tag(tag);
+    std::size_t i = 0;
+    for (SceneObject* dot : object().children()) {
+        const bool used = i < found.size();
+        if (used)
+            if (auto* l = dot->get_component<RectLayout>())
+                l->position = map_offset(found[i]->position(), worldMin, worldMax, map->size);
+        if (dot->shown_self() != used) dot->set_shown(used);
+        ++i;
+    }
 }
 
 }  // namespace rm::game

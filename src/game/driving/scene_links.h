@@ -80,4 +80,22 @@ public:
     void on_frame() override;
 };
 
+// The minimap's dots for what moves or comes and goes (coins, police cars): every shown object
+// tagged TAG gets one of this object's children as its dot, in tree order; dots left over hide.
+// This object lies over the map's frame (stretched over it) and its dots are anchored at its
+// centre; the map shows worldMin..worldMax as MapMarker does.
+class MapMarks : public Component {
+public:
+    std::string tag;
+    Vec2 worldMin{-100, -100};
+    Vec2 worldMax{100, 100};
+    static void describe(TypeBuilder<MapMarks>& t);
+    void on_frame() override;
+};
+
+// Where the ground point P lies on a map of SIZE (pixels) showing worldMin..worldMax, from the
+// map's centre (screen y grows downwards, the world's z north, up the map); off the map, at its
+// edge.
+Vec2 map_offset(const Vec3& p, Vec2 world_min, Vec2 world_max, Vec2 size);
+
 }  // namespace rm::game

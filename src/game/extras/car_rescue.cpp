@@ -23,8 +23,10 @@ constexpr float kStuckMps = 0.5f;
 constexpr float kStuckThrottle = 0.1f;
 // The rescued car is set down this far above the road (or where it lay), and drops onto its wheels.
 constexpr float kLiftM = 0.6f;
-// Roads further away than this do not decide the heading or the height.
-constexpr float kRoadReachM = 60.0f;
+// A car put back on a road from off it stands this far in from the road's side (the middle of
+// the near lane of a two-lane road) and from the end of a road that ends.
+constexpr float kLaneInsetM = 2.5f;
+constexpr float kEndInsetM = 3.0f;
 
 Vec3 flat_unit(const Vec3& v, const Vec3& fallback) {
     const Vec3 f(v.x, 0, v.z);
@@ -32,14 +34,39 @@ Vec3 flat_unit(const Vec3& v, const Vec3& fallback) {
     return len > 1e-3f ? f / len : fallback;
 }
 
+}  // namespace
+
+RoadFootprint road_footprint(const SceneObject& piece) {
+    // The asphalt of a road tile is a unit box scaled to the road's width and length; a piece
+    // without one (a lane across a lot) is its own footprint.
+    const SceneObject* surface = piece.find_child("Asphalt");
+    const Mat4& m = (surface ? *surface : piece).world_matrix();
+    RoadFootprint f;
+    f.centre = Vec3(m[3]);
+    f.along = flat_unit(Vec3(m[2]), Vec3(0, 0, 1));
+    f.half_width = glm::length(Vec3(m[0])) / 2;
+    f.half_length = glm::length(Vec3(m[2])) / 2;
+    return f;
+}
+
+Vec3 closest_on_road(const RoadFootprint& f, const Vec3& at, float inset_side, float inset_end) {
+    const Vec3 across(f.along.z, 0, -f.along.x);
+    const Vec3 d = at - f.centre;
+    const float w = std::max(0.0f, f.half_width - inset_side);
+    const float l = std::max(0.0f, f.half_length - inset_end);
+    const float a = std::clamp(glm::dot(d, f.along), -l, l);
+    const float c = std::clamp(glm::dot(d, across), -w, w);
+    return Vec3(f.centre.x, f.centre.y, f.centre.z) + f.along * a + across * c;
+}
+
 SceneObject* nearest_road(SceneObject* roads, const Vec3& at) {
     if (!roads) return nullptr;
     SceneObject* best = nullptr;
-    float best_d = kRoadReachM;
+    float best_d = 0;
     for (SceneObject* piece : roads->children()) {
-        const Vec3 d = piece->position() - at;
-        const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-        if (flat < best_d) {
+        const Vec3 p = closest_on_road(road_footprint(*piece), at, 0, 0);
+        const float flat = std::hypot(p.x - at.x, p.z - at.z);
+        if (!best || flat < best_d) {
             best_d = flat;
             best = piece;
         }
@@ -47,7 +74,6 @@ SceneObject* nearest_road(SceneObject* roads, const Vec3& at) {
     return best;
 }
 
-}  // namespace
 
 Vec3 rescue_heading(const SceneObject& road, const Vec3& heading) {
     const Vec3 along = flat_unit(road.forward(), Vec3(0, 0, 1));
@@ -112,12 +138,21 @@ void CarRescue::Rescue() {
     const Vec3 pos = car->position();
     // A car on its roof points its nose anywhere; its belly-up forward still says where it went.
     Vec3 heading = flat_unit(car->forward(), flat_unit(-car->up(), Vec3(0, 0, 1)));
-    float ground = pos.y;
+    Vec3 spot = pos;
     if (SceneObject* road = nearest_road(roads.get(), pos)) {
         heading = rescue_heading(*road, heading);
-        ground = std::max(ground, road->position().y);
+        const RoadFootprint f = road_footprint(*road);
+        const Vec3 on = closest_on_road(f, pos, 0, 0);
+        if (std::hypot(on.x - pos.x, on.z - pos.z) < 1e-3f) {
+            // Already on the road (over it, on a ramp beside it, or on its roof on it): stood up
+            // where it lies, never below the road.
+            spot.y = std::max(pos.y, f.centre.y);
+        } else {
+            // Off the road (in a field, against the boundary wall): onto the road's near lane.
+            spot = closest_on_road(f, pos, kLaneInsetM, kEndInsetM);
+        }
     }
-    car->set_position(Vec3(pos.x, ground + kLiftM, pos.z));
+    car->set_position(Vec3(spot.x, spot.y + kLiftM, spot.z));
     car->set_rotation(glm::angleAxis(std::atan2(heading.x, heading.z), Vec3(0, 1, 0)));
     if (auto* body = car->get_component<RigidBody>()) {
         body->set_velocity(Vec3(0));

@@ -2,11 +2,15 @@
 // Getting a car back on its wheels. When the player's car has lain on its side or its roof, or has
 // stood stuck with the throttle down, for three seconds of game time, the prompt shows; the rescue
 // action's key or pad button (R and B unless the player bound others; the prompt names the key,
-// or on a touch screen says to tap it) or a tap on the prompt then stands the car upright where it is, facing along the nearest road
-// (the heading of that road closest to the car's own), at rest.
+// or on a touch screen says to tap it) or a tap on the prompt then stands the car upright, at
+// rest, facing along the nearest road (the heading of that road closest to the car's own): where
+// it lies when that is on the road, else on the near lane of the nearest road, however far, so
+// that a car stuck against the boundary wall or in a field is back where it can drive.
 //
 // Roads are the children of ROADS: a "Junction" can be left along either of its two axes, any
-// other piece only along its length. Without roads the car keeps its heading.
+// other piece only along its length. A piece's footprint is its "Asphalt" child (a unit box
+// scaled to the road) or, without one, the piece itself. Without roads the car keeps its heading
+// and its place.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/scene/refs.h"
@@ -24,6 +28,21 @@ inline constexpr float kRescueAfterS = 3.0f;
 // The heading (a flat unit vector) a rescued car faces: of the directions the road piece ROAD
 // allows, the one closest to the car's HEADING.
 Vec3 rescue_heading(const SceneObject& road, const Vec3& heading);
+
+// Where a road piece lies on the ground: its middle, the flat unit vector along it, and half its
+// width and length.
+struct RoadFootprint {
+    Vec3 centre{0};
+    Vec3 along{0, 0, 1};
+    float half_width = 0;
+    float half_length = 0;
+};
+RoadFootprint road_footprint(const SceneObject& piece);
+// The point of the footprint F closest to AT (at the footprint's height), kept INSET_SIDE metres
+// in from its sides and INSET_END from its ends (never past its middle).
+Vec3 closest_on_road(const RoadFootprint& f, const Vec3& at, float inset_side, float inset_end);
+// The piece among the children of ROADS whose footprint is closest to AT; nullptr without any.
+SceneObject* nearest_road(SceneObject* roads, const Vec3& at);
 
 class CarRescue : public Component {
 public:

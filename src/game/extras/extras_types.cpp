@@ -94,6 +94,54 @@ void add_rescue_commands(ScenarioRunner& runner) {
         }
         return true;
     });
+    // Sends a car off along its nose at SPEED metres a second, as if it had been driven up to it.
+    runner.add_command("launch", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        float speed = 0;
+        if (w.size() != 3) {
+            error = "usage: launch PATH SPEED";
+            return false;
+        }
+        if (!ScenarioRunner::parse_float(w[2], speed)) return bad_number(w[2], error);
+        SceneObject* o = r.object_at(w[1], error);
+        if (!o) return false;
+        auto* body = o->get_component<RigidBody>();
+        if (!body) {
+            error = "'" + w[1] + "' has no rigid body";
+            return false;
+        }
+        body->set_velocity(o->forward() * speed);
+        return true;
+    });
+    // The car stands on its wheels on one of the scene's road pieces (the children of "Roads"),
+    // facing along it.
+    runner.add_command("expect on", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
+        const auto& w = line.words;
+        if (w.size() != 4 || w[2] != "road") {
+            error = "usage: expect on road PATH";
+            return false;
+        }
+        SceneObject* o = r.object_at(w[3], error);
+        SceneObject* roads = o ? r.object_at("Roads", error) : nullptr;
+        if (!roads) return false;
+        const Vec3 at = o->position();
+        SceneObject* road = nearest_road(roads, at);
+        if (!road) {
+            error = "the scene has no road pieces";
+            return false;
+        }
+        const RoadFootprint f = road_footprint(*road);
+        const Vec3 on = closest_on_road(f, at, 0, 0);
+        const float off_road = std::hypot(on.x - at.x, on.z - at.z);
+        const Vec3 heading(o->forward().x, 0, o->forward().z);
+        const Vec3 facing = rescue_heading(*road, glm::length(heading) > 1e-3f ? glm::normalize(heading) : Vec3(0, 0, 1));
+        const float aligned = glm::length(heading) > 1e-3f ? glm::dot(glm::normalize(heading), facing) : 0;
+        if (o->up().y > 0.95f && off_road < 0.01f && aligned > 0.985f) return true;
+        error = "'" + w[3] + "' at (" + std::to_string(at.x) + ", " + std::to_string(at.z) + ") leans to " +
+                std::to_string(o->up().y) + " (up), " + std::to_string(off_road) + " m off the road '" + road->name() +
+                "', " + std::to_string(glm::degrees(std::acos(std::clamp(aligned, -1.0f, 1.0f)))) + " degrees off along it";
+        return false;
+    });
     runner.add_command("expect upright", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
         const auto& w = line.words;
         float heading = 0;

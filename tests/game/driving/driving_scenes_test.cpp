@@ -5,12 +5,17 @@
 #include <set>
 
 #include "engine/physics/collider.h"
+#include "engine/render/pictures.h"
 #include "engine/ui/widgets.h"
+#include "engine/physics/rigid_body.h"
+#include "game/driving/car_effects.h"
+#include "platform/vehicle/player_car.h"
 #include "game/driving/checkpoint_run.h"
 #include "game/driving/coins.h"
 #include "game/driving/damage.h"
 #include "game/driving/drift.h"
 #include "game/driving/scene_links.h"
+#include "game/extras/car_rescue.h"
 #include "game/garage/car_loader.h"
 #include "game/menus/credits.h"
 #include "game/menus/pause.h"
@@ -114,6 +119,99 @@ TEST_F(DrivingScenesTest, EachModeHasItsOwnPieces) {
         }
     }
     EXPECT_EQ(unlocks, 1) << "one volume in one scene gives the car that is not for coins";
+}
+
+TEST_F(DrivingScenesTest, TheMinimapDrawsTheScenesOwnRoadsAndDotsForItsCoins) {
+    PictureLibrary pictures;
+    pictures.load(*content, world->log());
+    for (const Drive& d : kDrives) {
+        SCOPED_TRACE(d.name);
+        drive(d);
+        SceneObject* roads_image = world->find_path("Canvas/Hud/MiniMap/Roads");
+        auto* marker = world->find_first<game::MapMarker>();
+        ASSERT_NE(roads_image, nullptr);
+        ASSERT_NE(marker, nullptr);
+        const Picture* pic = pictures.find(roads_image->get_component<Image>()->picture);
+        ASSERT_NE(pic, nullptr) << "the map's road picture is in the picture tables";
+        const Vec2 lo = marker->worldMin, hi = marker->worldMax;
+        auto on_map = [&](float x, float z) { return Vec2((x - lo.x) / (hi.x - lo.x), (hi.y - z) / (hi.y - lo.y)); };
+        // Every road piece of the scene, its middle and both its ends, is road on the map.
+        std::vector<game::RoadFootprint> pieces;
+        for (SceneObject* piece : world->find_path("Roads")->children()) pieces.push_back(game::road_footprint(*piece));
+        ASSERT_FALSE(pieces.empty());
+        std::optional<Color> first;
+        for (const game::RoadFootprint& f : pieces)
+            for (float t : {-0.9f, 0.0f, 0.9f}) {
+                const Vec3 p = f.centre + f.along * (f.half_length * t);
+                const std::optional<Color> c = color_at(*pic, on_map(p.x, p.z));
+                ASSERT_TRUE(c.has_value()) << "no road drawn at (" << p.x << ", " << p.z << ")";
+                if (!first) first = c;
+                EXPECT_EQ(c->r, first->r);
+                EXPECT_EQ(c->g, first->g);
+            }
+        // A place 25 m or more from every road is not.
+        int far_checked = 0;
+        for (float x = lo.x + 5; x < hi.x; x += 23)
+            for (float z = lo.y + 5; z < hi.y; z += 23) {
+                bool near = false;
+                for (const game::RoadFootprint& f : pieces) {
+                    const Vec3 q = game::closest_on_road(f, Vec3(x, 0, z), 0, 0);
+                    if (std::hypot(q.x - x, q.z - z) < 25) near = true;
+                }
+                if (near) continue;
+                ++far_checked;
+                EXPECT_FALSE(color_at(*pic, on_map(x, z)).has_value()) << "road drawn at (" << x << ", " << z << ")";
+            }
+        EXPECT_GT(far_checked, 20);
+        // One dot a coin on the map, the rest hidden.
+        frames(2);
+        SceneObject* coin_dots = world->find_path("Canvas/Hud/MiniMap/Coins");
+        ASSERT_NE(coin_dots, nullptr);
+        std::size_t shown = 0;
+        for (SceneObject* dot : coin_dots->children()) shown += dot->shown_self() ? 1 : 0;
+        EXPECT_EQ(shown, world->find_all_by_tag("Coin").size());
+        EXPECT_GT(shown, 0u);
+    }
+}
+
+TEST_F(DrivingScenesTest, ACarSlidingSidewaysSmokesAndOneStrikingTheWallThrowsSparks) {
+    drive({"SerbesGunduz", 7});
+    auto* effects = world->find_first<game::CarEffects>();
+    ASSERT_NE(effects, nullptr);
+    ParticleSystem* smoke = effects->smoke.get();
+    ParticleSystem* sparks = effects->sparks.get();
+    ASSERT_TRUE(smoke && sparks);
+    SceneObject* car = platform::find_player_car(*world);
+    ASSERT_NE(car, nullptr);
+    auto* body = car->get_component<RigidBody>();
+    ASSERT_NE(body, nullptr);
+    frames(30);
+    EXPECT_FALSE(smoke->emitting()) << "a car at rest does not smoke";
+    EXPECT_EQ(sparks->field().size(), 0u);
+    // Thrown sideways along the open road: its tyres slide and smoke.
+    car->set_position(Vec3(0, 0.6f, -150));
+    car->set_rotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+    body->set_velocity(Vec3(0, 0, 16));
+    body->set_angular_velocity(Vec3(0));
+    bool smoked = false;
+    for (int i = 0; i < 30 && !smoked; ++i) {
+        frames(1);
+        smoked = smoke->emitting();
+    }
+    EXPECT_TRUE(smoked);
+    EXPECT_EQ(sparks->field().size(), 0u) << "sliding on the road strikes nothing";
+    // Nose first into the boundary wall at 90 km/h.
+    car->set_position(Vec3(-200, 0.6f, -436));
+    car->set_rotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)));
+    body->set_velocity(Vec3(0, 0, -25));
+    body->set_angular_velocity(Vec3(0));
+    bool sparked = false;
+    for (int i = 0; i < 90 && !sparked; ++i) {
+        frames(1);
+        sparked = sparks->field().size() > 0;
+    }
+    EXPECT_TRUE(sparked);
+    EXPECT_LT(glm::distance(sparks->object().position(), Vec3(-200, 1, -449.5f)), 3.0f) << "sparks fly where it struck";
 }
 
 TEST_F(DrivingScenesTest, NoTwoScenesShareALayout) {

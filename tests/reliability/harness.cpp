@@ -303,7 +303,8 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
                          problem.c_str(), frame, announced, durable, last_frame);
             ++failures;
         }
-        if (shared->started) worst_loss = std::max(worst_loss, announced - std::max(frame, handed));
+        // Frames lost that no write under way accounts for.
+        if (shared->started) worst_loss = std::max(worst_loss, announced - std::max(frame, handed) - shared->waited);
         if (frame < handed) {
             ++during_write;
             longest_write_s = std::max(longest_write_s, write_age_s);
@@ -321,9 +322,8 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
     fs::remove_all(dir, ec);
     const std::string second_games = beside ? ", " + std::to_string(refused) + " second games refused" : "";
     std::printf("kills: %d kills in %.0f s (%d while starting, %d with a flush under way%s), %lld frames played; "
-                "%d failed checks; lost at most %d frames since the last changes handed to the writer (%.2f s of "
-                "play; allowed %d, or the frames played while the writer was busy); %d kills caught a write under way; "
-                "the longest write took %.1f ms\n",
+                "%d failed checks; lost at most %d frames of play besides those played while a write was under way "
+                "(%.2f s of play; allowed %d); %d kills caught a write under way; the longest write took %.1f ms\n",
                 kills, seconds_since(t0), during_start, during_flush, second_games.c_str(), frames_played, failures,
                 worst_loss, worst_loss * static_cast<double>(kDt), allowed_loss, during_write, longest_write_s * 1e3);
     return failures == 0 ? 0 : 1;

@@ -143,7 +143,9 @@ void BM_StoreFlushHandOver20Keys(benchmark::State& state) {
     b.store.settle();
     if (b.store.writes_acknowledged() != b.store.writes_handed_over()) state.SkipWithError("a write failed");
 }
-BENCHMARK(BM_StoreFlushHandOver20Keys)->Unit(benchmark::kMicrosecond);
+// A fixed count: each round also waits (untimed) for a whole write, which would otherwise run
+// for minutes to fill the benchmark's timed half second with hand-overs of a few microseconds.
+BENCHMARK(BM_StoreFlushHandOver20Keys)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // A bare SQLite file made like the store's: the same table, rows, journal and sync settings.
 struct RawSqlite {

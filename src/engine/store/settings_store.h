@@ -114,7 +114,8 @@ public:
     // kMinRetryDelayS), doubled after each further failure up to kMaxRetryDelayS, so that a lasting
     // fault logs rarely.
     void tick(double now_s);
-    // Writes every pending change in one transaction. On failure: false, one log line, the file
+    // Waits for a write under way on the writer thread, then writes every pending change in one
+    // transaction on the caller's thread. On failure: false, one log line, the file
     // keeps its previous state and the changes stay pending for a later try. Before open(): false.
     bool flush();
     bool dirty() const { return delete_pending_ || !dirty_nodes_.empty(); }

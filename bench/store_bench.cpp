@@ -3,11 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
@@ -118,5 +122,97 @@ void BM_StoreFlush20Keys(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreFlush20Keys)->Unit(benchmark::kMicrosecond);
+
+// What a frame pays for a timed flush of twenty changed keys when the store writes in the
+// background (as the game's does): the copy handed to the writer. The write itself is waited for
+// outside the timing.
+void BM_StoreFlushHandOver20Keys(benchmark::State& state) {
+    BenchStore b;
+    b.store.set_write_in_background(true);
+    b.store.set_flush_interval(0.0);
+    int round = 0;
+    double now = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.store.settle();
+        ++round;
+        for (int i = 0; i < 20; ++i) b.store.set_int("Car " + std::to_string(i), round + i);
+        state.ResumeTiming();
+        b.store.tick(now += 1.0);
+    }
+    b.store.settle();
+    if (b.store.writes_acknowledged() != b.store.writes_handed_over()) state.SkipWithError("a write failed");
+}
+// A fixed count: each round also waits (untimed) for a whole write, which would otherwise run
+// for minutes to fill the benchmark's timed half second with hand-overs of a few microseconds.
+BENCHMARK(BM_StoreFlushHandOver20Keys)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A bare SQLite file made like the store's: the same table, rows, journal and sync settings.
+struct RawSqlite {
+    explicit RawSqlite(const fs::path& file) {
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db,
+                     "CREATE TABLE settings(key TEXT PRIMARY KEY, type INTEGER, int_value INTEGER, "
+                     "float_value REAL, text_value BLOB);"
+                     "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_spill=OFF;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO settings(key, type, int_value, float_value, text_value) "
+                           "VALUES (?1, 1, ?2, NULL, NULL) ON CONFLICT(key) DO UPDATE SET "
+                           "type = excluded.type, int_value = excluded.int_value, "
+                           "float_value = excluded.float_value, text_value = excluded.text_value",
+                           -1, &upsert, nullptr);
+        for (int i = 0; i < 51; ++i) keys.push_back("Car " + std::to_string(i));
+        transaction(0, 51);
+    }
+    ~RawSqlite() {
+        sqlite3_finalize(upsert);
+        sqlite3_close(db);
+    }
+    bool transaction(int round, int rows) {
+        bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (int i = 0; ok && i < rows; ++i) {
+            sqlite3_bind_text(upsert, 1, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
+            sqlite3_bind_int(upsert, 2, round + i);
+            ok = sqlite3_step(upsert) == SQLITE_DONE;
+            sqlite3_reset(upsert);
+        }
+        return sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    std::vector<std::string> keys;
+};
+
+// The writer's transaction of twenty changed keys (handed over and waited for, so the wake-up of
+// the writer counts too) against a bare SQLite transaction of the same twenty upserts in the same
+// journal and sync modes, taken in turns in one run so that both meet the same disk.
+void BM_StoreWriterAgainstRawSqlite(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    BenchStore b;
+    b.store.set_write_in_background(true);
+    b.store.set_flush_interval(0.0);
+    RawSqlite raw(b.dir / "raw.db");
+    int round = 0;
+    double now = 0.0, writer_s = 0.0, raw_s = 0.0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 20; ++i) b.store.set_int("Car " + std::to_string(i), round + i);
+        const auto t0 = Clock::now();
+        b.store.tick(now += 1.0);
+        b.store.settle();
+        const auto t1 = Clock::now();
+        if (!raw.transaction(round, 20)) state.SkipWithError("the raw transaction failed");
+        const auto t2 = Clock::now();
+        writer_s += std::chrono::duration<double>(t1 - t0).count();
+        raw_s += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    if (b.store.writes_acknowledged() != b.store.writes_handed_over()) state.SkipWithError("a write failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raw_us"] = raw_s / n * 1e6;
+    state.counters["ratio"] = raw_s > 0 ? writer_s / raw_s : 0;
+}
+BENCHMARK(BM_StoreWriterAgainstRawSqlite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -803,6 +805,166 @@ TEST_F(SettingsStoreTest, KilledWhileFlushingLeavesTheLastWholeFlush) {
         EXPECT_EQ(check_log.find_since(0, "moved it to"), -1);
         last_generation = generation;
     }
+}
+
+
+// ---- writing in the background ----
+
+// Holds the store's writer at the start of each write until released, and says where it ran.
+struct WriterGate {
+    void hold(SettingsStore& store) {
+        store.set_writer_hook([this] {
+            std::unique_lock lock(mutex);
+            writer_thread = std::this_thread::get_id();
+            ++arrived;
+            changed.notify_all();
+            changed.wait(lock, [this] { return open; });
+        });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    // False when the writer never came (the store wrote on the caller's thread, or not at all).
+    bool wait_for_writer(int writes) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived >= writes; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int arrived = 0;
+    std::thread::id writer_thread;
+};
+
+// KEY's int in FILE as another program reads it, or -1 when it is not there.
+int stored_int(const fs::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT int_value FROM settings WHERE key = ?1", -1, &select, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(select) == SQLITE_ROW) value = sqlite3_column_int(select, 0);
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(SettingsStoreTest, ATimedFlushIsWrittenByTheWriterWhileTheFrameGoesOn) {
+    SettingsStore store(log_);
+    ASSERT_TRUE(store.open(file()));
+    store.set_write_in_background(true);
+    ASSERT_TRUE(store.writes_in_background());
+    WriterGate gate;
+    gate.hold(store);
+    store.set_flush_interval(1.0);
+
+    store.tick(0.0);
+    store.set_int("Coins", 10);
+    store.set_int("Quality", 1);
+    store.tick(1.0);  // hands the changes over and returns with the writer held
+    ASSERT_TRUE(gate.wait_for_writer(1));
+    EXPECT_TRUE(store.writing());
+    EXPECT_FALSE(store.dirty());
+    EXPECT_NE(gate.writer_thread, std::this_thread::get_id());
+    EXPECT_EQ(stored_int(file(), "Coins"), -1) << "written before the writer was let go";
+    // Reads answer from memory at once, and a change made meanwhile waits for the next flush.
+    EXPECT_EQ(store.get_int("Coins"), 10);
+    store.set_int("Quality", 2);
+    EXPECT_TRUE(store.dirty());
+    store.tick(5.0);  // the writer is busy: nothing more is handed over
+    EXPECT_EQ(store.writes_handed_over(), 1u);
+
+    gate.release();
+    store.settle();
+    EXPECT_EQ(store.writes_acknowledged(), 1u);
+    EXPECT_EQ(stored_int(file(), "Coins"), 10);
+    EXPECT_EQ(stored_int(file(), "Quality"), 1);
+    EXPECT_TRUE(store.dirty());
+    store.tick(6.0);  // the change made during the write, past its interval
+    store.settle();
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.writes_handed_over(), 2u);
+    EXPECT_EQ(stored_int(file(), "Quality"), 2);
+}
+
+// Pause and quit flush with flush() and the destructor: both wait for a write under way, and
+// write what came after it too.
+TEST_F(SettingsStoreTest, FlushAndClosingWaitForTheWriter) {
+    for (bool by_closing : {false, true}) {
+        SCOPED_TRACE(by_closing ? "closing" : "flush");
+        fs::remove(file());
+        WriterGate gate;
+        std::thread later;
+        {
+            SettingsStore store(log_);
+            ASSERT_TRUE(store.open(file()));
+            store.set_write_in_background(true);
+            gate.hold(store);
+            store.set_flush_interval(0.0);
+            store.set_int("Coins", 1);
+            store.tick(0.0);
+            ASSERT_TRUE(gate.wait_for_writer(1));
+            store.set_int("Quality", 3);
+            later = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                gate.release();
+            });
+            if (!by_closing) {
+                EXPECT_TRUE(store.flush());
+                EXPECT_FALSE(store.writing());
+                EXPECT_FALSE(store.dirty());
+                EXPECT_EQ(stored_int(file(), "Coins"), 1);
+                EXPECT_EQ(stored_int(file(), "Quality"), 3);
+            }
+        }  // closing waits for the held write, then writes the rest
+        later.join();
+        EXPECT_EQ(stored_int(file(), "Coins"), 1);
+        EXPECT_EQ(stored_int(file(), "Quality"), 3);
+    }
+}
+
+// The store's folder is taken away while the writer holds the changes: its failure comes back to
+// the frame as a failed flush, tried again with the same back-off, and nothing is lost.
+TEST_F(SettingsStoreTest, AFailedBackgroundWriteKeepsTheChangesAndIsTriedAgain) {
+    fs::path folder = dir_ / "profile";
+    fs::path path = folder / "settings.db";
+    SettingsStore store(log_);
+    ASSERT_TRUE(store.open(path));
+    store.set_write_in_background(true);
+    WriterGate gate;
+    gate.hold(store);
+    store.set_flush_interval(1.0);
+    store.tick(0.0);
+    store.set_int("late", 2);
+    store.set_text("Plate_Text", "34 RM 34");
+    store.tick(1.0);
+    ASSERT_TRUE(gate.wait_for_writer(1));
+    store.set_int("late", 3);  // newer than what the writer holds
+    fs::remove_all(folder);
+    write_bytes(folder, "in the way");
+    gate.release();
+    store.settle();
+    EXPECT_EQ(count_lines("STORE: flush failed"), 1u);
+    EXPECT_TRUE(store.dirty());
+    EXPECT_EQ(store.get_int("late"), 3);
+    EXPECT_EQ(store.get_text("Plate_Text"), "34 RM 34");
+    store.tick(1.5);  // the retry waits a second after the failure
+    EXPECT_EQ(store.writes_handed_over(), 1u);
+
+    fs::remove(folder);
+    store.tick(1.0 + SettingsStore::kMinRetryDelayS);
+    store.settle();
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(stored_int(path, "late"), 3);
+    SettingsStore again(log_);
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.get_text("Plate_Text"), "34 RM 34");
 }
 
 }  // namespace

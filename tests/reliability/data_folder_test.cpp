@@ -1,12 +1,16 @@
 // The player's data folder: two games on one folder, as two real processes (the second says that
 // the game is already running and ends without touching the store; once the first has gone, even
-// by SIGKILL, the folder is free again), and a folder too deep for the store.
+// by SIGKILL, the folder is free again), a folder too deep for the store, and the store's writer
+// thread waited for when the game goes to the background or quits.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +20,7 @@
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
+#include "game/game_types.h"
 #include "support/test_world.h"
 
 namespace rm {
@@ -132,6 +137,85 @@ TEST(DataFolder, AFolderTooDeepForTheStoreIsRefusedAtStartNamingPathAndReason) {
               std::string::npos)
         << error;
     EXPECT_FALSE(fs::exists(deep / "settings.db"));
+}
+
+// KEY's int in FILE as another program reads it, or -1 when it is not there.
+int stored_int(const fs::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT int_value FROM settings WHERE key = ?1", -1, &select, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(select) == SQLITE_ROW) value = sqlite3_column_int(select, 0);
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The game's frames hand the store's changes to its writer and go on; going to the background and
+// quitting return only once what was set is on disk, even with the writer held up.
+TEST(DataFolder, PauseAndQuitWaitForTheStoresWriter) {
+    test::TempDir data;
+    AppOptions options;
+    options.data_dir = data.path();
+    options.content_dir = RM_SOURCE_CONTENT_DIR;
+    options.start_scene = "Garage";
+    options.echo_log = false;
+    const fs::path file = data.path() / "settings.db";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int arrived = 0;
+    auto release_soon = [&] {
+        return std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            std::lock_guard lock(mutex);
+            open = true;
+            changed.notify_all();
+        });
+    };
+    auto writer_came = [&](int writes) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived >= writes; });
+    };
+    App app(options, game::register_game_types);
+    std::string error;
+    ASSERT_TRUE(app.start(error)) << error;
+    SettingsStore& store = app.store();
+    ASSERT_TRUE(store.writes_in_background());
+    store.set_writer_hook([&] {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        open = false;  // the next write is held again
+    });
+
+    store.set_int("test.pause", 1);
+    for (int i = 0; i < 90; ++i) app.frame(1.0f / 60.0f);  // past the flush interval: handed over
+    ASSERT_TRUE(writer_came(1));
+    EXPECT_TRUE(store.writing());
+    store.set_int("test.pause", 2);
+    std::thread releaser = release_soon();
+    app.pause(true);
+    releaser.join();
+    EXPECT_FALSE(store.writing());
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(stored_int(file, "test.pause"), 2);
+    app.pause(false);
+
+    store.set_int("test.quit", 3);
+    for (int i = 0; i < 90; ++i) app.frame(1.0f / 60.0f);
+    ASSERT_TRUE(writer_came(2));  // the pause wrote on its own thread, once the writer was done
+    store.set_int("test.quit", 4);
+    releaser = release_soon();
+    app.shutdown();
+    releaser.join();
+    EXPECT_EQ(stored_int(file, "test.quit"), 4);
 }
 
 }  // namespace

@@ -257,15 +257,19 @@ TEST_F(DiskFaultTest, TheGamePlaysOnWhileEveryFlushFails) {
     std::string error;
     ASSERT_TRUE(app.start(error)) << error;
     for (int i = 0; i < 120; ++i) app.frame(1.0f / 60.0f);
+    // The store writes in the background: what is on disk is known once its writer is done.
+    app.store().settle();
     ASSERT_FALSE(app.store().dirty());
     const std::size_t mark = app.log().line_count();
 
     app.store().set_float("Coins", 777.0f);
     app.store().set_text("Plate_Text", "DISK");
     for (int second = 0; second < 30; ++second) {
+        app.store().settle();
         disk.fail(Fault::full_on_write, 1);  // every try meets a full disk
         for (int i = 0; i < 60; ++i) app.frame(1.0f / 60.0f);
     }
+    app.store().settle();
     ASSERT_TRUE(app.running());
     EXPECT_EQ(app.world().active_scene().name, "Garage");
     EXPECT_TRUE(app.store().dirty());
@@ -277,6 +281,7 @@ TEST_F(DiskFaultTest, TheGamePlaysOnWhileEveryFlushFails) {
 
     disk.heal();
     for (int i = 0; i < 60 * 40; ++i) app.frame(1.0f / 60.0f);
+    app.store().settle();
     EXPECT_FALSE(app.store().dirty());
     app.shutdown();
     Log log;

@@ -122,12 +122,27 @@ std::string check_frame(const rm::SettingsStore& store, int frame) {
     return "";
 }
 
-// Shared with the game process: what it has announced and what it knows to be on disk.
+// Shared with the game process: what it has announced and what it knows to be on disk. The store
+// writes in the background: a timed flush hands its changes over within a frame and the writer
+// puts them on disk a little later, in real time. The frames here are not paced (they run many
+// times faster than a player's), so a write under way at the kill spans many frames that a player
+// would never have played. So the loss is counted from the last changes handed over, and beyond the
+// flush interval only the frames played while the writer was still busy with them (a player plays
+// a fraction of one frame in that time) may be lost; each write is judged by how long, in real
+// time, it was under way: never as long as a flush interval.
 struct Shared {
     std::atomic<int> started;
     std::atomic<int> announced;  // the frame whose writes have begun
-    std::atomic<int> durable;    // every write up to this frame was flushed
+    std::atomic<int> durable;    // every write up to this frame was flushed and acknowledged
+    std::atomic<int> handed;     // the frame whose changes were handed to the writer last (0: none yet)
+    std::atomic<long long> handed_at_ns;  // when, on the steady clock
+    std::atomic<int> waited;     // frames since then that ended with that write still under way
+    std::atomic<long long> longest_write_ns;  // the longest write acknowledged so far
 };
+
+long long steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 [[noreturn]] void play_until_killed(const fs::path& data_dir, Shared& shared, unsigned seed) {
     rm::App app(game_options(data_dir, "Garage"), rm::game::register_game_types);
@@ -142,8 +157,12 @@ struct Shared {
     shared.durable = frame;
     shared.started = 1;
     std::mt19937 rng(seed);
+    std::uint64_t seen_handed = store.writes_handed_over(), seen_acknowledged = store.writes_acknowledged();
+    int handed_frame = frame, previous_handed_frame = frame;
+    long long handed_ns = steady_ns(), previous_handed_ns = handed_ns;
     for (;;) {
         ++frame;
+        const long long frame_start_ns = steady_ns();
         shared.announced = frame;
         write_frame(store, frame);
         // Play: drive, now and then go to the background and back, now and then load another scene.
@@ -154,7 +173,31 @@ struct Shared {
             app.pause(false);
         }
         if (rng() % 500 == 0) app.world().load_scene(static_cast<int>(rng() % static_cast<unsigned>(scenes)));
-        if (!store.dirty()) shared.durable = frame;
+        // A frame hands over at most once, after this frame's writes; its time is taken as the
+        // frame's start, so that a write's time is never counted short.
+        const std::uint64_t handed = store.writes_handed_over(), acknowledged = store.writes_acknowledged();
+        if (handed != seen_handed) {
+            seen_handed = handed;
+            previous_handed_frame = handed_frame;
+            handed_frame = frame;
+            previous_handed_ns = handed_ns;
+            handed_ns = frame_start_ns;
+            shared.handed_at_ns = handed_ns;
+            shared.waited = 0;
+            shared.handed = frame;
+        } else if (store.writing()) {
+            ++shared.waited;
+        }
+        if (acknowledged != seen_acknowledged) {
+            seen_acknowledged = acknowledged;
+            const long long took = steady_ns() - (acknowledged == handed ? handed_ns : previous_handed_ns);
+            shared.longest_write_ns = std::max(shared.longest_write_ns.load(), took);
+        }
+        // Only one write is under way at a time: the one before it was taken in before it was handed.
+        if (store.writing() && acknowledged + 1 == handed)
+            shared.durable = std::max(shared.durable.load(), previous_handed_frame);
+        if (!store.writing() && acknowledged == handed) shared.durable = std::max(shared.durable.load(), handed_frame);
+        if (!store.writing() && !store.dirty()) shared.durable = frame;
     }
 }
 
@@ -179,10 +222,15 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
         return 1;
     }
     std::mt19937 rng(seed);
-    // A flush waits for the store's interval (1 s) after the first change; one more frame may be
-    // under way when the kill lands.
-    const int allowed_loss = static_cast<int>(std::ceil(rm::AppOptions().store_flush_interval_s / kDt)) + 1;
+    // A flush waits for the store's interval (1 s of play) after the first change; one more frame
+    // may be under way when the kill lands. Counted from the last changes handed to the writer: what
+    // it had not yet written when the kill landed is allowed only while its write had been under way
+    // for less than a flush interval of real time.
+    const double interval_s = rm::AppOptions().store_flush_interval_s;
+    const int allowed_loss = static_cast<int>(std::ceil(interval_s / kDt)) + 1;
     int last_frame = 0, worst_loss = 0, during_flush = 0, during_start = 0, failures = 0, refused = 0;
+    int during_write = 0;
+    double longest_write_s = 0.0;
     long long frames_played = 0;
     const auto t0 = Clock::now();
     std::printf("kills: %d kills, seed %u, store in %s\n", kills, seed, dir.c_str());
@@ -219,6 +267,7 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
             }
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
         }
+        const long long killed_ns = steady_ns();
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -226,7 +275,11 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
             std::fprintf(stderr, "kills: kill %d: the game ended by itself (status %d)\n", round, status);
             return 1;
         }
-        const int announced = shared->announced, durable = shared->durable;
+        const int announced = shared->announced, durable = shared->durable, handed = shared->handed;
+        // The next changes are handed over once the interval has passed and the writer is free.
+        const int may_lose = std::max(allowed_loss, shared->waited + 1);
+        longest_write_s = std::max(longest_write_s, static_cast<double>(shared->longest_write_ns) * 1e-9);
+        const double write_age_s = static_cast<double>(killed_ns - shared->handed_at_ns) * 1e-9;
         during_start += shared->started ? 0 : 1;
         during_flush += fs::exists(dir / "settings.db-journal") ? 1 : 0;
 
@@ -241,7 +294,8 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
             frame = store.get_int(kFrameKey);
             if (frame > std::max(announced, last_frame)) problem = "holds a frame that was never written";
             else if (frame < durable || frame < last_frame) problem = "lost writes that were flushed";
-            else if (announced - frame > allowed_loss) problem = "lost more than the last flush interval";
+            else if (announced - std::max(frame, handed) > may_lose) problem = "lost more than the last flush interval";
+            else if (frame < handed && write_age_s > interval_s) problem = "a write was under way for longer than a flush interval";
             else problem = check_frame(store, frame);
         }
         if (!problem.empty()) {
@@ -249,7 +303,17 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
                          problem.c_str(), frame, announced, durable, last_frame);
             ++failures;
         }
-        if (shared->started) worst_loss = std::max(worst_loss, announced - frame);
+        // Frames lost that no write under way accounts for.
+        if (shared->started) worst_loss = std::max(worst_loss, announced - std::max(frame, handed) - shared->waited);
+        if (frame < handed) {
+            ++during_write;
+            longest_write_s = std::max(longest_write_s, write_age_s);
+        }
+        if (shared->longest_write_ns * 1e-9 > interval_s) {
+            std::fprintf(stderr, "kills: kill %d: a write took %.2f s, longer than a flush interval\n", round,
+                         static_cast<double>(shared->longest_write_ns) * 1e-9);
+            ++failures;
+        }
         frames_played += std::max(0, announced - last_frame);
         last_frame = std::max(last_frame, frame);
     }
@@ -258,9 +322,10 @@ int run_kills(int kills, unsigned seed, bool beside = false) {
     fs::remove_all(dir, ec);
     const std::string second_games = beside ? ", " + std::to_string(refused) + " second games refused" : "";
     std::printf("kills: %d kills in %.0f s (%d while starting, %d with a flush under way%s), %lld frames played; "
-                "%d failed checks; lost at most %d frames (%.2f s of play; allowed %d)\n",
+                "%d failed checks; lost at most %d frames of play besides those played while a write was under way "
+                "(%.2f s of play; allowed %d); %d kills caught a write under way; the longest write took %.1f ms\n",
                 kills, seconds_since(t0), during_start, during_flush, second_games.c_str(), frames_played, failures,
-                worst_loss, worst_loss * static_cast<double>(kDt), allowed_loss);
+                worst_loss, worst_loss * static_cast<double>(kDt), allowed_loss, during_write, longest_write_s * 1e3);
     return failures == 0 ? 0 : 1;
 }
 
@@ -305,10 +370,12 @@ int run_disk_full(const fs::path& dir) {
         std::fprintf(stderr, "disk-full: the game did not start: %s\n", error.c_str());
         return 1;
     }
+    rm::SettingsStore& store = app.store();
+    // The store writes in the background: what is on disk is known once its writer is done.
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) app.frame(kDt);
+        store.settle();
     };
-    rm::SettingsStore& store = app.store();
     store.set_float("Coins", 100.0f);
     store.set_text("Plate_Text", "BEFORE");
     frames(90);

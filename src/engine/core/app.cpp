@@ -75,6 +75,8 @@ bool App::start(std::string& error) {
     store_ = std::make_unique<SettingsStore>(log_);
     store_->set_flush_interval(options_.store_flush_interval_s);
     store_->set_open_patience(options_.store_open_patience_s);
+    // A frame never waits for the disk; pause and quit still wait for their flush (see teardown).
+    store_->set_write_in_background(true);
     store_->open(options_.data_dir / "settings.db");
 
     World::Services s;

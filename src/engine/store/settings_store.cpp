@@ -187,6 +187,7 @@ bool decode_row(sqlite3_stmt* select, SettingsStore::ValueType& type, std::int32
 SettingsStore::SettingsStore(Log& log) : log_(log) {}
 
 SettingsStore::~SettingsStore() {
+    stop_writer();
     if (dirty() && !path_.empty() && !flush()) {
         log_.error("STORE: closing with " + count_of(dirty_nodes_.size(), "unsaved key") +
                    (delete_pending_ ? " and an unsaved delete all" : "") + " for " +
@@ -336,26 +337,47 @@ double SettingsStore::retry_delay_s() const {
 
 void SettingsStore::tick(double now_s) {
     now_s_ = now_s;
+    if (in_flight_) {
+        take_in_write(false);
+        if (in_flight_) return;  // the next changes go once the writer is free
+    }
     if (!dirty() || path_.empty() || !saving()) return;
     if (!dirty_since_s_) dirty_since_s_ = now_s;  // changed before the first tick
     double wait_s = failed_flushes_ == 0 ? flush_interval_s_ : retry_delay_s();
-    if (now_s - *dirty_since_s_ >= wait_s) flush();
+    if (now_s - *dirty_since_s_ < wait_s) return;
+    if (background_)
+        hand_over();
+    else
+        flush();
+}
+
+// Makes sure there is a connection to write with; false (logged, tried again later) if not.
+bool SettingsStore::reach_file() {
+    if (db_) return true;
+    // The last try failed (or open did) and the connection was dropped: the file may be a
+    // different one now, so everything in memory is written, not only the changes.
+    std::string error;
+    if (connect(nullptr, error) != OpenResult::ok) {
+        note_flush_failure(error);
+        return false;
+    }
+    reserve_dirty_capacity();
+    for (Node& node : entries_) mark_dirty(node);
+    return true;
+}
+
+void SettingsStore::note_flush_done(std::size_t written, bool cleared) {
+    if (failed_flushes_ > 0) problems_.push_back({Trouble::saved_again, "saved to " + path_.string()});
+    failed_flushes_ = 0;
+    log_.debug("STORE: flushed " + count_of(written, "key") + (cleared ? " after deleting all keys" : ""));
 }
 
 bool SettingsStore::flush() {
+    take_in_write(true);
     if (!dirty()) return true;
     if (path_.empty() || !saving()) return false;
+    if (!reach_file()) return false;
     std::string error;
-    if (!db_) {
-        // The last try failed (or open did) and the connection was dropped: the file may be a
-        // different one now, so everything in memory is written, not only the changes.
-        if (connect(nullptr, error) != OpenResult::ok) {
-            note_flush_failure(error);
-            return false;
-        }
-        reserve_dirty_capacity();
-        for (Node& node : entries_) mark_dirty(node);
-    }
     if (!write_pending(error)) {
         note_flush_failure(error);
         return false;
@@ -365,15 +387,101 @@ bool SettingsStore::flush() {
     dirty_nodes_.clear();
     bool cleared = delete_pending_;
     delete_pending_ = false;
-    if (failed_flushes_ > 0) problems_.push_back({Trouble::saved_again, "saved to " + path_.string()});
-    failed_flushes_ = 0;
     dirty_since_s_.reset();
-    log_.debug("STORE: flushed " + count_of(written, "key") +
-               (cleared ? " after deleting all keys" : ""));
+    note_flush_done(written, cleared);
     return true;
 }
 
+// ---- the writer thread ----
+
+void SettingsStore::set_write_in_background(bool on) {
+    if (!on) take_in_write(true);
+    background_ = on && RM_STORE_WRITER;
+}
+
+// The frame's part of a timed flush: a copy of the changes for the writer, and on with the game.
+void SettingsStore::hand_over() {
+    if (!reach_file()) return;
+    job_.rows.resize(dirty_nodes_.size());
+    for (std::size_t i = 0; i < dirty_nodes_.size(); ++i) {
+        Node* node = dirty_nodes_[i];
+        job_.rows[i].key.assign(node->first);
+        job_.rows[i].entry = node->second;
+        node->second.dirty = false;
+    }
+    dirty_nodes_.clear();
+    job_.clear = delete_pending_;
+    delete_pending_ = false;
+    dirty_since_s_.reset();
+    in_flight_ = true;
+    ++handed_over_;
+    {
+        std::lock_guard lock(writer_mutex_);
+        if (!writer_.joinable()) writer_ = std::thread([this] { writer_loop(); });
+        job_ready_ = true;
+        job_done_ = false;
+    }
+    writer_wake_.notify_one();
+}
+
+// Takes in what the writer did with the last changes handed over: WAIT for a write still under
+// way, or leave it for a later call.
+void SettingsStore::take_in_write(bool wait) {
+    if (!in_flight_) return;
+    {
+        std::unique_lock lock(writer_mutex_);
+        if (wait)
+            writer_finished_.wait(lock, [this] { return job_done_; });
+        else if (!job_done_)
+            return;
+        job_done_ = false;
+    }
+    in_flight_ = false;
+    if (job_.ok) {
+        ++acknowledged_;
+        note_flush_done(job_.rows.size(), job_.clear);
+        return;
+    }
+    // Not written: the changes are pending again, as after a failed flush. A key written since
+    // is already pending with its newer value; a key gone with a delete all since stays gone.
+    if (job_.clear) {
+        if (!dirty()) dirty_since_s_ = now_s_;
+        delete_pending_ = true;
+    }
+    for (const Row& row : job_.rows)
+        if (auto it = entries_.find(row.key); it != entries_.end()) mark_dirty(*it);
+    note_flush_failure(job_.error);
+}
+
+void SettingsStore::writer_loop() {
+    std::unique_lock lock(writer_mutex_);
+    for (;;) {
+        writer_wake_.wait(lock, [this] { return job_ready_ || writer_stop_; });
+        if (!job_ready_) return;  // stopping, with nothing left to write
+        job_ready_ = false;
+        lock.unlock();
+        if (writer_hook_) writer_hook_();
+        job_.error.clear();
+        job_.ok = write_rows(job_.rows, job_.clear, job_.error);
+        lock.lock();
+        job_done_ = true;
+        writer_finished_.notify_all();
+    }
+}
+
+void SettingsStore::stop_writer() {
+    take_in_write(true);
+    {
+        std::lock_guard lock(writer_mutex_);
+        writer_stop_ = true;
+    }
+    writer_wake_.notify_one();
+    if (writer_.joinable()) writer_.join();
+    writer_stop_ = false;
+}
+
 void SettingsStore::abandon() {
+    take_in_write(true);  // a write under way lands or not, as it would at a crash
     for (Node* node : dirty_nodes_) node->second.dirty = false;
     dirty_nodes_.clear();
     delete_pending_ = false;
@@ -390,52 +498,68 @@ bool SettingsStore::step(sqlite3_stmt* statement, const char* what, std::string&
     return ok;
 }
 
-bool SettingsStore::write_pending(std::string& error) {
-    auto fail = [&] {
-        if (!sqlite3_get_autocommit(db_)) {
-            std::string ignored;
-            step(rollback_, "rollback", ignored);
-        }
-        return false;
-    };
-    if (!step(begin_, "begin", error)) return fail();
-    if (delete_pending_ && !step(clear_, "delete all", error)) return fail();
-    for (const Node* node : dirty_nodes_) {
-        const std::string& key = node->first;
-        const Entry& entry = node->second;
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert_, 2, int(entry.type));
-        switch (entry.type) {
-            case ValueType::int32:
-                sqlite3_bind_int64(upsert_, 3, entry.int_value);
-                sqlite3_bind_null(upsert_, 4);
-                sqlite3_bind_null(upsert_, 5);
-                break;
-            case ValueType::float32:
-                sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(entry.float_value));
-                if (std::isnan(entry.float_value))
-                    sqlite3_bind_null(upsert_, 4);  // SQLite keeps no NaN; the bits above do
-                else
-                    sqlite3_bind_double(upsert_, 4, entry.float_value);
-                sqlite3_bind_null(upsert_, 5);
-                break;
-            case ValueType::text:
-                sqlite3_bind_null(upsert_, 3);
-                sqlite3_bind_null(upsert_, 4);
-                // A blob keeps every byte, embedded NULs and invalid UTF-8 included.
-                if (entry.text.empty())
-                    sqlite3_bind_zeroblob(upsert_, 5, 0);
-                else
-                    sqlite3_bind_blob64(upsert_, 5, entry.text.data(), entry.text.size(),
-                                        SQLITE_STATIC);
-                break;
-        }
-        bool ok = step(upsert_, "write", error);
-        sqlite3_clear_bindings(upsert_);
-        if (!ok) return fail();
-    }
-    if (!step(commit_, "commit", error)) return fail();
+bool SettingsStore::begin_write(bool clear, std::string& error) {
+    if (!step(begin_, "begin", error)) return end_write(false, error);
+    if (clear && !step(clear_, "delete all", error)) return end_write(false, error);
     return true;
+}
+
+// Commits after a run of writes that all went well; otherwise rolls back what was begun.
+bool SettingsStore::end_write(bool ok, std::string& error) {
+    if (ok && step(commit_, "commit", error)) return true;
+    if (!sqlite3_get_autocommit(db_)) {
+        std::string ignored;
+        step(rollback_, "rollback", ignored);
+    }
+    return false;
+}
+
+bool SettingsStore::write_one(const std::string& key, const Entry& entry, std::string& error) {
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, int(entry.type));
+    switch (entry.type) {
+        case ValueType::int32:
+            sqlite3_bind_int64(upsert_, 3, entry.int_value);
+            sqlite3_bind_null(upsert_, 4);
+            sqlite3_bind_null(upsert_, 5);
+            break;
+        case ValueType::float32:
+            sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(entry.float_value));
+            if (std::isnan(entry.float_value))
+                sqlite3_bind_null(upsert_, 4);  // SQLite keeps no NaN; the bits above do
+            else
+                sqlite3_bind_double(upsert_, 4, entry.float_value);
+            sqlite3_bind_null(upsert_, 5);
+            break;
+        case ValueType::text:
+            sqlite3_bind_null(upsert_, 3);
+            sqlite3_bind_null(upsert_, 4);
+            // A blob keeps every byte, embedded NULs and invalid UTF-8 included.
+            if (entry.text.empty())
+                sqlite3_bind_zeroblob(upsert_, 5, 0);
+            else
+                sqlite3_bind_blob64(upsert_, 5, entry.text.data(), entry.text.size(), SQLITE_STATIC);
+            break;
+    }
+    bool ok = step(upsert_, "write", error);
+    sqlite3_clear_bindings(upsert_);
+    return ok;
+}
+
+bool SettingsStore::write_pending(std::string& error) {
+    if (!begin_write(delete_pending_, error)) return false;
+    bool ok = true;
+    for (const Node* node : dirty_nodes_)
+        if (!(ok = write_one(node->first, node->second, error))) break;
+    return end_write(ok, error);
+}
+
+bool SettingsStore::write_rows(const std::vector<Row>& rows, bool clear, std::string& error) {
+    if (!begin_write(clear, error)) return false;
+    bool ok = true;
+    for (const Row& row : rows)
+        if (!(ok = write_one(row.key, row.entry, error))) break;
+    return end_write(ok, error);
 }
 
 void SettingsStore::note_flush_failure(const std::string& error) {
@@ -463,6 +587,7 @@ std::string SettingsStore::why_path_unusable(const fs::path& file) {
 }
 
 bool SettingsStore::open(const fs::path& file) {
+    take_in_write(true);
     if (db_) {
         flush();  // a failure is logged; its changes carry over to the new file below
         close_connection();

@@ -25,16 +25,34 @@
 // permissions), is never written over: the store plays on with what it could read and saves
 // nothing this run (saving() is false). Every such trouble is kept for take_problems(), so that
 // the game can tell the player.
+//
+// Writing in the background: with set_write_in_background(true) the timed flush of tick() hands a
+// copy of the changed keys to a writer thread of the store's own and returns at once, so that a
+// frame never waits for the disk; the map in memory stays what the game reads. What the writer
+// met is taken in by a later tick (a failure is kept, logged and tried again exactly as a
+// failed flush). flush(), open(), abandon() and the destructor first wait for a write under way,
+// so the flushes on pause and quit are on disk when they return. Builds without threads (the
+// browser's) always write at once.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <thread>
 #include <vector>
+
+// The browser's build has no threads: the store writes on the frame there.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define RM_STORE_WRITER 0
+#else
+#define RM_STORE_WRITER 1
+#endif
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -96,10 +114,26 @@ public:
     // kMinRetryDelayS), doubled after each further failure up to kMaxRetryDelayS, so that a lasting
     // fault logs rarely.
     void tick(double now_s);
-    // Writes every pending change in one transaction. On failure: false, one log line, the file
+    // Waits for a write under way on the writer thread, then writes every pending change in one
+    // transaction on the caller's thread. On failure: false, one log line, the file
     // keeps its previous state and the changes stay pending for a later try. Before open(): false.
     bool flush();
     bool dirty() const { return delete_pending_ || !dirty_nodes_.empty(); }
+    // Timed flushes go to the writer thread (see the top of this file). No effect in a build
+    // without threads. Turning it off waits for a write under way.
+    void set_write_in_background(bool on);
+    bool writes_in_background() const { return background_; }
+    // True while changes handed to the writer are not known to be on disk (their write is under
+    // way, or done and not yet taken in by tick() or flush()).
+    bool writing() const { return in_flight_; }
+    // Writes handed to the writer so far, and those taken back as written.
+    std::uint64_t writes_handed_over() const { return handed_over_; }
+    std::uint64_t writes_acknowledged() const { return acknowledged_; }
+    // Waits for a write under way and takes in how it went (a failure as a failed flush); the
+    // frame never calls this. For a caller that must know what is on disk now.
+    void settle() { take_in_write(true); }
+    // For tests: run by the writer thread before each write it does (to hold it back).
+    void set_writer_hook(std::function<void()> hook) { writer_hook_ = std::move(hook); }
     // Closes the file without writing what is pending, as a crash would; the store then lives in
     // memory only and never writes again. For restarts that must behave like a killed app.
     void abandon();
@@ -173,6 +207,16 @@ private:
     void set_aside_foreign_companions();
     void close_connection();
     bool write_pending(std::string& error);
+    bool write_rows(const std::vector<Row>& rows, bool clear, std::string& error);
+    bool write_one(const std::string& key, const Entry& entry, std::string& error);
+    bool begin_write(bool clear, std::string& error);
+    bool end_write(bool ok, std::string& error);
+    void note_flush_done(std::size_t written, bool cleared);
+    bool reach_file();
+    void hand_over();
+    void take_in_write(bool wait);
+    void writer_loop();
+    void stop_writer();
     bool step(sqlite3_stmt* statement, const char* what, std::string& error);
     void note_flush_failure(const std::string& error);
     double retry_delay_s() const;
@@ -203,6 +247,28 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
+
+    // The writer thread. While in_flight_ the connection above belongs to it; the frame's thread
+    // touches the connection only once the write is taken in.
+    struct Job {
+        std::vector<Row> rows;
+        bool clear = false;
+        bool ok = false;
+        std::string error;
+    };
+    bool background_ = false;
+    bool in_flight_ = false;  // frame thread only
+    std::uint64_t handed_over_ = 0;
+    std::uint64_t acknowledged_ = 0;
+    std::function<void()> writer_hook_;
+    Job job_;  // the writer's while job_ready_, the frame thread's once job_done_
+    std::mutex writer_mutex_;
+    std::condition_variable writer_wake_;
+    std::condition_variable writer_finished_;
+    bool job_ready_ = false;
+    bool job_done_ = false;
+    bool writer_stop_ = false;
+    std::thread writer_;
 };
 
 }  // namespace rm

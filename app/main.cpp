@@ -50,6 +50,13 @@
 #include "platform/web/web_app.h"
 #endif
 
+#ifdef __EMSCRIPTEN__
+// A photo just saved in the page's memory: the page offers it as a download, if it has said how.
+EM_JS(void, page_photo, (const char* path), {
+    if (typeof Module.roadmerePhoto === 'function') Module.roadmerePhoto(UTF8ToString(path));
+});
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -516,7 +523,7 @@ void Windowed::save_photo(rm::World& w) {
         w.log().info("PHOTO: saved " + photo);
 #ifdef __EMSCRIPTEN__
         // The page offers the picture as a download, if it has said how (Module.roadmerePhoto).
-        EM_ASM({ if (typeof Module.roadmerePhoto === 'function') Module.roadmerePhoto(UTF8ToString($0)); }, photo.c_str());
+        page_photo(photo.c_str());
 #endif
     } else {
         w.log().warning("PHOTO: " + error + (ec ? " (" + ec.message() + ")" : std::string()));

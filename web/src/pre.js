@@ -374,3 +374,22 @@ Module.roadmereNotify = function (title, message) {
   document.body.appendChild(note);
   return false;
 };
+
+// A photo from the photo mode, saved in the game's memory: handed to the player as a download of a
+// PNG, then taken out of memory again.
+Module.roadmerePhoto = function (path) {
+  try {
+    const bytes = FS.readFile(path);
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = path.split('/').pop() || 'roadmere.png';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    FS.unlink(path);
+  } catch (e) {
+    console.log('PHOTO: could not hand the photo over: ' + e.message);
+  }
+};

@@ -9,6 +9,9 @@ tools/setup.sh --tests
 cache=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$PWD"
+  # The sanitizer builds carry debug information; its folder names must not keep a checkout in
+  # another folder from sharing their cache (their stack traces then name that folder's files).
+  export CCACHE_NOHASHDIR=1
   cache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake --preset release -DRM_WEB_TESTS=ON "${cache[@]}" >/dev/null

@@ -286,7 +286,8 @@ TEST(QualityLevels, EveryStepUpCostsMoreAndTheEndsDifferInEverySetting) {
         EXPECT_EQ(b.hdr, b.ibl_cube_px > 0) << b.name;
     }
     EXPECT_FALSE(q.definition(1).hdr) << "Low tone-maps in its shaders";
-    EXPECT_TRUE(q.definition(2).hdr) << "Medium blooms";
+    EXPECT_FALSE(q.definition(2).hdr) << "Medium tone-maps in its shaders too: 60 frames a second on a software renderer";
+    EXPECT_TRUE(q.definition(3).hdr) << "High blooms";
     const QualityLevel& lo = q.definition(0);
     const QualityLevel& hi = q.definition(Quality::kLevels - 1);
     EXPECT_LT(lo.resolution_scale, hi.resolution_scale);

@@ -332,9 +332,15 @@ describe('installable and offline', () => {
           return reg && reg.active && reg.active.state === 'activated' && !reg.installing && !reg.waiting &&
                  (await caches.keys()).includes(v);
         }, version(), { timeout: 20000, polling: 200 });
-        await page.reload();
-        await waitForScene(page, 'Scene selection');
-        return page.evaluate(async () => (await fetch('page.css')).text());
+        // The worker that has just taken over may still be claiming its pages: a reload or two
+        // later the page is its.
+        let text = '';
+        for (let attempt = 0; attempt < 5 && !text.includes(mark); ++attempt) {
+          await page.reload();
+          await waitForScene(page, 'Scene selection');
+          text = await page.evaluate(async () => (await fetch('page.css')).text());
+        }
+        return text;
       };
       await page.goto(url);
       await waitForScene(page, 'Scene selection');

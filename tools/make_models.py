@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 
-from modelkit.cars import (AMBER, TRIM, Material, Node, Spec, car, merge, moved,  # noqa: E402
+from modelkit.cars import (AMBER, TRIM, Material, Node, CarShape, car, merge, moved,  # noqa: E402
                            rounded_box)
 from modelkit.glb import Mesh  # noqa: E402
 from modelkit.glb import write_glb  # noqa: E402
@@ -21,47 +21,47 @@ OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 
 # The garage's catalogue, one silhouette each.
 CARS = {
     # Small, free: a short hatchback with a steep tail.
-    "sprinter": Spec("sprinter", 3.8, 1.74, 2.45, 0.31, clearance=0.17, plan=5,
+    "sprinter": CarShape("sprinter", 3.8, 1.74, 2.45, 0.31, clearance=0.17, plan=5,
                      belt=[(-1.9, 0.86), (-1.6, 0.95), (0.8, 0.93), (1.45, 0.82), (1.9, 0.64)],
                      cabin=(-1.72, -1.45, 0.2, 1.0),
                      roof=[(-1.72, 0.95), (-1.45, 1.44), (-0.9, 1.48), (0.2, 1.46), (1.0, 0.93)],
                      spoiler_z=-1.55),
     # The free workhorse: a pickup with a cab and an open bed.
-    "bulldog": Spec("bulldog", 5.0, 1.96, 3.1, 0.38, clearance=0.28, plan=7, flare=0.03, tyre_w=0.28,
+    "bulldog": CarShape("bulldog", 5.0, 1.96, 3.1, 0.38, clearance=0.28, plan=7, flare=0.03, tyre_w=0.28,
                     belt=[(-2.5, 1.02), (-2.35, 1.1), (1.0, 1.1), (1.7, 1.05), (2.5, 0.84)],
                     cabin=(-0.72, -0.66, 0.35, 1.05),
                     roof=[(-0.72, 1.1), (-0.66, 1.84), (0.35, 1.86), (1.05, 1.1)],
                     bed=(-2.38, -0.76, 0.66), spoiler_z=-0.9),
     # A family saloon with a proper boot.
-    "comet": Spec("comet", 4.5, 1.8, 2.7, 0.32, clearance=0.16, plan=4.5,
+    "comet": CarShape("comet", 4.5, 1.8, 2.7, 0.32, clearance=0.16, plan=4.5,
                   belt=[(-2.25, 0.8), (-1.95, 0.93), (-1.2, 0.95), (1.0, 0.9), (1.7, 0.8), (2.25, 0.6)],
                   cabin=(-1.5, -0.9, 0.35, 1.1),
                   roof=[(-1.5, 0.95), (-0.9, 1.38), (0.35, 1.42), (1.1, 0.9)]),
     # An off-roader: tall, square, on big tyres, with a bull bar and a roof rack.
-    "tundra": Spec("tundra", 4.5, 1.92, 2.7, 0.4, clearance=0.32, plan=7, flare=0.05, tyre_w=0.3,
+    "tundra": CarShape("tundra", 4.5, 1.92, 2.7, 0.4, clearance=0.32, plan=7, flare=0.05, tyre_w=0.3,
                    belt=[(-2.25, 1.04), (-2.1, 1.12), (1.2, 1.12), (1.8, 1.08), (2.25, 0.9)],
                    cabin=(-2.06, -1.9, 0.55, 1.2),
                    roof=[(-2.06, 1.12), (-1.95, 1.9), (0.55, 1.92), (1.2, 1.12)],
                    inset=0.07, tumble=0.1, bullbar=True, roof_rack=True, spoiler_z=-1.95),
     # A sports coupé: low, with a long rear window and a short tail.
-    "vortex": Spec("vortex", 4.4, 1.9, 2.6, 0.33, clearance=0.13, plan=3.5, flare=0.02, tyre_w=0.26,
+    "vortex": CarShape("vortex", 4.4, 1.9, 2.6, 0.33, clearance=0.13, plan=3.5, flare=0.02, tyre_w=0.26,
                    belt=[(-2.2, 0.76), (-1.9, 0.86), (-0.8, 0.88), (0.8, 0.78), (1.6, 0.68), (2.2, 0.5)],
                    cabin=(-1.55, -0.6, 0.15, 1.0),
                    roof=[(-1.55, 0.86), (-0.6, 1.25), (0.15, 1.28), (1.0, 0.8)], tumble=0.22, two_door=True),
     # The muscle car: a long bonnet, a short cabin set back, wide hips.
-    "mamba": Spec("mamba", 4.9, 1.92, 2.85, 0.34, clearance=0.15, plan=6, flare=0.06, tyre_w=0.3,
+    "mamba": CarShape("mamba", 4.9, 1.92, 2.85, 0.34, clearance=0.15, plan=6, flare=0.06, tyre_w=0.3,
                   belt=[(-2.45, 0.84), (-2.2, 0.93), (-0.4, 0.95), (1.8, 0.93), (2.45, 0.8)],
                   cabin=(-1.55, -1.0, -0.2, 0.55),
                   roof=[(-1.55, 0.94), (-1.0, 1.32), (-0.2, 1.34), (0.55, 0.95)], nose_drop=0.02,
                   two_door=True, stripes="#f2f2f2", scoop=True),
     # A big van with windows all along.
-    "atlas": Spec("atlas", 5.2, 2.0, 3.3, 0.36, clearance=0.2, plan=8, tyre_w=0.26,
+    "atlas": CarShape("atlas", 5.2, 2.0, 3.3, 0.36, clearance=0.2, plan=8, tyre_w=0.26,
                   belt=[(-2.6, 1.08), (-2.45, 1.14), (1.3, 1.1), (1.9, 1.0), (2.6, 0.8)],
                   cabin=(-2.5, -2.44, 1.5, 2.15),
                   roof=[(-2.5, 1.14), (-2.44, 2.12), (1.5, 2.14), (2.15, 1.08)], inset=0.04, tumble=0.07,
                   spoiler_z=-2.4),
     # The supercar nobody sells: very low and wide, the cabin far forward.
-    "phantom": Spec("phantom", 4.6, 2.05, 2.7, 0.34, clearance=0.11, plan=3.2, flare=0.05, tyre_w=0.3,
+    "phantom": CarShape("phantom", 4.6, 2.05, 2.7, 0.34, clearance=0.11, plan=3.2, flare=0.05, tyre_w=0.3,
                     axle_shift=-0.1,
                     belt=[(-2.3, 0.8), (-1.9, 0.9), (-0.6, 0.86), (0.7, 0.68), (1.6, 0.58), (2.3, 0.42)],
                     cabin=(-1.3, -0.5, 0.2, 1.05),
@@ -85,22 +85,22 @@ BAR_OFF_RED = Material("lightbar_red_off", "#5a1414", roughness=0.2)
 BAR_OFF_BLUE = Material("lightbar_blue_off", "#142050", roughness=0.2)
 
 
-POLICE_SPEC = Spec("police", 4.6, 1.84, 2.75, 0.33, clearance=0.17, plan=4.5, livery=True,
+POLICE_SHAPE = CarShape("police", 4.6, 1.84, 2.75, 0.33, clearance=0.17, plan=4.5, livery=True,
                    belt=[(-2.3, 0.82), (-2.0, 0.95), (-1.2, 0.97), (1.0, 0.92), (1.7, 0.82), (2.3, 0.62)],
                    cabin=(-1.5, -0.9, 0.35, 1.1),
                    roof=[(-1.5, 0.97), (-0.9, 1.42), (0.35, 1.46), (1.1, 0.92)])
 
 
 def police():
-    spec = POLICE_SPEC
+    shape = POLICE_SHAPE
     zm = -0.25
-    y = spec.roof_y(zm) + 0.02
+    y = shape.roof_y(zm) + 0.02
     bar = Node("lightbar", [(rounded_box(0.6, 0.04, 0.14, 0.3, 12, 6), TRIM)], t=(0, y, zm))
     bar.add(Node("lightbar_red_off", [(moved(rounded_box(0.26, 0.05, 0.12, 0.3, 10, 6), (-0.3, 0.06, 0)), BAR_OFF_RED)]),
             Node("lightbar_blue_off", [(moved(rounded_box(0.26, 0.05, 0.12, 0.3, 10, 6), (0.3, 0.06, 0)), BAR_OFF_BLUE)]),
             Node("lightbar_red", [(moved(rounded_box(0.265, 0.055, 0.125, 0.3, 10, 6), (-0.3, 0.06, 0)), BAR_RED)]),
             Node("lightbar_blue", [(moved(rounded_box(0.265, 0.055, 0.125, 0.3, 10, 6), (0.3, 0.06, 0)), BAR_BLUE)]))
-    return car(spec, TRAFFIC_LEVELS, rims=False, with_spoilers=False, livery=POLICE_BLUE, extra=[bar])
+    return car(shape, TRAFFIC_LEVELS, rims=False, with_spoilers=False, livery=POLICE_BLUE, extra=[bar])
 
 
 SHOW_FLOOR = Material("showroom_floor", "#1e2024", metallic=0.0, roughness=0.12, clearcoat=1.0)
@@ -160,10 +160,10 @@ def turned_y_deg(m, deg):
 
 def models():
     out = {"showroom": showroom()}
-    for name, spec in CARS.items():
-        out["car_" + name] = car(spec)
-    for name, spec in TRAFFIC.items():
-        out[name] = car(spec, TRAFFIC_LEVELS, rims=False, with_spoilers=False)
+    for name, shape in CARS.items():
+        out["car_" + name] = car(shape)
+    for name, shape in TRAFFIC.items():
+        out[name] = car(shape, TRAFFIC_LEVELS, rims=False, with_spoilers=False)
     out["police"] = police()
     return out
 

@@ -39,7 +39,7 @@ RIM_HUB = Material("rim_hub", "#3b3f46", metallic=0.8, roughness=0.3)
 BRAKE_DISC = Material("brake_disc", "#24262a", metallic=0.6, roughness=0.45)
 
 
-class Spec:
+class CarShape:
     """One car's shape. Lengths in metres; z from the rear (-length/2) to the nose (+length/2)."""
 
     def __init__(self, name, length, width, wheelbase, wheel_r, track=None, clearance=0.18, **k):
@@ -123,14 +123,14 @@ class Spec:
 BAND_LOWER, BAND_DECK, BAND_SIDE, BAND_ROOF = 0, 1, 2, 3
 
 
-def section(spec, z, detail):
+def section(shape, z, detail):
     """The ring of points around the body at Z, and the band of each segment."""
-    w = spec.half_width(z)
-    y0, y1 = spec.bottom_y(z), spec.belt_y(z)
-    roof = spec.roof_y(z)
-    if spec.bed and spec.bed[0] < z < spec.bed[1]:
-        roof = spec.bed[2]
-    wg = max(0.002, w - spec.inset - 0.05 * (1 if roof is None else 0))
+    w = shape.half_width(z)
+    y0, y1 = shape.bottom_y(z), shape.belt_y(z)
+    roof = shape.roof_y(z)
+    if shape.bed and shape.bed[0] < z < shape.bed[1]:
+        roof = shape.bed[2]
+    wg = max(0.002, w - shape.inset - 0.05 * (1 if roof is None else 0))
     top_rise = 0.0 if roof is None else roof - y1
     h = max(0.02, y1 - y0)
     rb = min(0.12, h * 0.3, w * 0.4)
@@ -153,7 +153,7 @@ def section(spec, z, detail):
         add((w - rt + rt * math.cos(a), y1 - rt + rt * math.sin(a)), BAND_DECK if k == n_arc else BAND_LOWER)
     add(((w - rt + wg) / 2, y1 + 0.008), BAND_DECK)
     steps = 3 if detail == 0 else 2 if detail == 1 else 1
-    if spec.bed and spec.bed[0] < z < spec.bed[1]:
+    if shape.bed and shape.bed[0] < z < shape.bed[1]:
         # The bed: walls straight down to its floor, and the floor across (as many points as a
         # greenhouse, so that the rings join).
         add((wg, y1 + 0.01), BAND_DECK)
@@ -164,7 +164,7 @@ def section(spec, z, detail):
             add((wg * 0.45, roof), BAND_DECK)
         add((0.0, roof), BAND_DECK)
     else:
-        wr = max(0.002, wg - spec.tumble * min(1.0, top_rise / 0.35))
+        wr = max(0.002, wg - shape.tumble * min(1.0, top_rise / 0.35))
         yr = y1 + top_rise
         add((wg, y1 + 0.01), BAND_SIDE)
         for k in range(1, steps + 1):
@@ -182,32 +182,32 @@ def section(spec, z, detail):
     return ring, band
 
 
-def stations(spec, detail):
+def stations(shape, detail):
     n = {0: 56, 1: 26, 2: 12, 3: 8}[detail]
-    half = spec.length / 2
+    half = shape.length / 2
     zs = []
     for i in range(n + 1):
         t = i / n
         zs.append(-half * math.cos(math.pi * t) * 0.999)  # denser at the ends
     # Sharp steps in the roof line want stations at the cabin's corners.
-    zs += [c for c in spec.cabin]
-    if spec.bed:
-        zs += [spec.bed[0] - 0.005, spec.bed[0] + 0.005, spec.bed[1] - 0.005, spec.bed[1] + 0.005]
+    zs += [c for c in shape.cabin]
+    if shape.bed:
+        zs += [shape.bed[0] - 0.005, shape.bed[0] + 0.005, shape.bed[1] - 0.005, shape.bed[1] + 0.005]
     zs = sorted(set(round(z, 4) for z in zs))
     return zs
 
 
-def body(spec, detail, livery=False):
+def body(shape, detail, livery=False):
     """{"paint": Mesh, "glass": Mesh} for the body at a level of detail; with LIVERY the lower
     body is apart as "livery"."""
-    zs = stations(spec, detail)
+    zs = stations(shape, detail)
     rings, bands = [], None
     for z in zs:
-        r, b = section(spec, z, detail)
+        r, b = section(shape, z, detail)
         rings.append(r)
         bands = b
     cols = len(rings[0])
-    zr0, zr1, zf1, zf0 = spec.cabin
+    zr0, zr1, zf1, zf0 = shape.cabin
     bpillar = (zr1 + zf1) / 2
 
     def select(i, j):
@@ -221,18 +221,18 @@ def body(spec, detail, livery=False):
             edge = j == 0 or bands[j - 1] != BAND_ROOF or bands[(j + 2) % cols] != BAND_ROOF
             if not edge and (zf1 + 0.03 < z < zf0 - 0.03 or zr0 + 0.03 < z < zr1 - 0.03):
                 return "glass"
-        if band == BAND_SIDE and zr1 - 0.12 < z < zf1 + 0.02 and (spec.two_door or abs(z - bpillar) > 0.05):
-            if not (spec.bed and spec.bed[0] - 0.1 < z):
+        if band == BAND_SIDE and zr1 - 0.12 < z < zf1 + 0.02 and (shape.two_door or abs(z - bpillar) > 0.05):
+            if not (shape.bed and shape.bed[0] - 0.1 < z):
                 return "glass"
-        if spec.livery and band == BAND_LOWER and spec.clearance + 0.08 < rings[i][j][1] < spec.belt_y(z) - 0.12:
+        if shape.livery and band == BAND_LOWER and shape.clearance + 0.08 < rings[i][j][1] < shape.belt_y(z) - 0.12:
             return "livery"
         return "paint"
     return grid_surface(rings, False, True, select, cap=True)
 
 
 # ---- parts --------------------------------------------------------------------------------------
-def tyre(spec, detail):
-    r, w = spec.wheel_r, spec.tyre_w
+def tyre(shape, detail):
+    r, w = shape.wheel_r, shape.tyre_w
     seg = {0: 28, 1: 14, 2: 8, 3: 6}[detail]
     inner = r * 0.68
     if detail == 0:
@@ -265,10 +265,10 @@ def tyre(spec, detail):
     return out
 
 
-def rim(style, spec, detail):
+def rim(style, shape, detail):
     """Rim STYLE (0-5) facing +X (the right-hand side of the car), as [(Mesh, Material)]."""
-    r = spec.wheel_r * 0.66
-    w = spec.tyre_w * 0.92
+    r = shape.wheel_r * 0.66
+    w = shape.tyre_w * 0.92
     name, mat = RIMS[style]
     if detail >= 3:
         return []  # the far wheel is closed (see tyre)
@@ -336,16 +336,16 @@ def side(parts_fn, key, left):
     return _SIDES[k]
 
 
-def wheel(spec, corner, rims=True, levels=(0, 1, 2)):
+def wheel(shape, corner, rims=True, levels=(0, 1, 2)):
     """wheel_fl and friends: the tyre and every rim style, each with its levels of detail."""
     left = corner[1] == "l"
     front = corner[0] == "f"
-    z = spec.axles[1] if front else spec.axles[0]
-    x = spec.track / 2 * (-1 if left else 1)
-    n = Node("wheel_" + corner, t=(x, spec.wheel_r, z))
-    n.add(with_lods("tyre", lambda d: side(lambda: tyre(spec, d), (spec.name, "tyre", d), left), levels))
+    z = shape.axles[1] if front else shape.axles[0]
+    x = shape.track / 2 * (-1 if left else 1)
+    n = Node("wheel_" + corner, t=(x, shape.wheel_r, z))
+    n.add(with_lods("tyre", lambda d: side(lambda: tyre(shape, d), (shape.name, "tyre", d), left), levels))
     for s in (range(6) if rims else [0]):
-        n.add(with_lods(RIMS[s][0], lambda d, s=s: side(lambda: rim(s, spec, d), (spec.name, s, d), left), levels))
+        n.add(with_lods(RIMS[s][0], lambda d, s=s: side(lambda: rim(s, shape, d), (shape.name, s, d), left), levels))
     return n
 
 
@@ -365,11 +365,11 @@ def wing(span, chord, thick, y, z, pitch=0.12):
     return grid_surface(rows, False, True, cap=True)[0]
 
 
-def spoilers(spec):
+def spoilers(shape):
     """spoiler_1 to spoiler_7 at the back of the boot; painted parts under "paint" children."""
-    z = spec.spoiler_z if spec.spoiler_z is not None else spec.rear_z(0.3) + 0.22
-    y = spec.belt_y(z)
-    w = spec.half_width(z) * 2 - 0.12
+    z = shape.spoiler_z if shape.spoiler_z is not None else shape.rear_z(0.3) + 0.22
+    y = shape.belt_y(z)
+    w = shape.half_width(z) * 2 - 0.12
     out = []
 
     def node(i, painted, black):
@@ -414,16 +414,16 @@ def lamp(hx, hy, hz, detail=0):
     return rounded_box(hx, hy, hz, 0.3, 10 if detail == 0 else 6, 4)
 
 
-def lamps(spec, levels=(0, 1, 2)):
+def lamps(shape, levels=(0, 1, 2)):
     """Head, tail, brake, reverse and indicator lamps, each its own node with coarser levels."""
     nodes = []
-    hx = spec.width * 0.13
-    xh = spec.half_width(spec.length / 2 - 0.5) * 0.66
-    yh = spec.belt_y(spec.length / 2 - 0.25) - 0.1 - spec.nose_drop
-    zh = spec.front_z(xh + hx * 0.7)
-    xt = spec.half_width(-spec.length / 2 + 0.5) * 0.72
-    yt = spec.belt_y(-spec.length / 2 + 0.2) - 0.1
-    zt = spec.rear_z(xt + hx * 0.7)
+    hx = shape.width * 0.13
+    xh = shape.half_width(shape.length / 2 - 0.5) * 0.66
+    yh = shape.belt_y(shape.length / 2 - 0.25) - 0.1 - shape.nose_drop
+    zh = shape.front_z(xh + hx * 0.7)
+    xt = shape.half_width(-shape.length / 2 + 0.5) * 0.72
+    yt = shape.belt_y(-shape.length / 2 + 0.2) - 0.1
+    zt = shape.rear_z(xt + hx * 0.7)
 
     out = []
     # Both lamps of a pair draw the same mesh (in one instanced draw).
@@ -438,16 +438,16 @@ def lamps(spec, levels=(0, 1, 2)):
         n.t = (sx * xt, yt, zt + 0.02)
         out.append(n)
     # Brake lamps sit over the tail lamps (a little further out) and high in the rear window.
-    zr0 = spec.cabin[0]
-    ry = spec.roof_y(zr0 + 0.12) or spec.belt_y(zr0)
+    zr0 = shape.cabin[0]
+    ry = shape.roof_y(zr0 + 0.12) or shape.belt_y(zr0)
     brake = [((hx * 0.6, 0.045, 0.05), (sx * (xt + hx * 0.3), yt, zt + 0.012)) for sx in (-1, 1)]
     brake.append(((0.16, 0.018, 0.02), (0, ry - 0.04, zr0 + 0.1)))
     out.append(with_lods("lamp_brake", lambda d: [(merge(*[moved(lamp(*h, detail=d), c) for h, c in brake]), BRAKE)], levels))
     rev = [((hx * 0.28, 0.035, 0.05), (sx * (xt - hx * 0.55), yt, zt + 0.01)) for sx in (-1, 1)]
     out.append(with_lods("lamp_reverse", lambda d: [(merge(*[moved(lamp(*h, detail=d), c) for h, c in rev]), REVERSE)], levels))
     for sx, nm in ((-1, "l"), (1, "r")):
-        ind = [((0.05, 0.025, 0.04), (sx * (xh + hx + 0.03), yh - 0.02, spec.front_z(xh + hx + 0.08) - 0.02)),
-               ((0.05, 0.025, 0.04), (sx * (xt - hx - 0.02), yt - 0.07, spec.rear_z(xt) + 0.02))]
+        ind = [((0.05, 0.025, 0.04), (sx * (xh + hx + 0.03), yh - 0.02, shape.front_z(xh + hx + 0.08) - 0.02)),
+               ((0.05, 0.025, 0.04), (sx * (xt - hx - 0.02), yt - 0.07, shape.rear_z(xt) + 0.02))]
         out.append(with_lods("lamp_indicator_" + nm,
                              lambda d, ind=ind: [] if d >= 3 else
                              [(merge(*[moved(lamp(*h, detail=d), c) for h, c in ind]), AMBER)], levels))
@@ -462,71 +462,71 @@ def plate(z, y, facing):
     return Node("plate_front" if facing > 0 else "plate_rear", [(board, PLATE), (band, PLATE_BAND)], t=(0, y, z))
 
 
-def trim(spec, detail):
+def trim(shape, detail):
     """Bumpers, grille, mirrors, exhausts, wheel wells and the cabin's inside, in their materials."""
     parts = {}
 
     def put(mat, m):
         parts.setdefault(mat.name, (mat, []))[1].append(m)
-    half = spec.length / 2
-    w = spec.width / 2
+    half = shape.length / 2
+    w = shape.width / 2
     # Wheel wells: dark liners between the tyres, so that nobody sees through the arches.
-    for az in spec.axles:
-        put(TRIM, moved(box(spec.track / 2 - spec.tyre_w / 2 - 0.02, spec.wheel_r * 0.55, spec.wheel_r + 0.04),
-                        (0, spec.wheel_r * 1.2, az)))
+    for az in shape.axles:
+        put(TRIM, moved(box(shape.track / 2 - shape.tyre_w / 2 - 0.02, shape.wheel_r * 0.55, shape.wheel_r + 0.04),
+                        (0, shape.wheel_r * 1.2, az)))
     # Bumpers: a dark lower lip at each end.
     for sgn in (1, -1):
-        zb = (spec.front_z(w * 0.8) if sgn > 0 else spec.rear_z(w * 0.8)) - sgn * 0.06
+        zb = (shape.front_z(w * 0.8) if sgn > 0 else shape.rear_z(w * 0.8)) - sgn * 0.06
         if detail < 3:
             put(TRIM, moved(rounded_box(w * 0.86, 0.05, 0.09, 0.3, 16 if detail == 0 else 8, 6),
-                            (0, spec.clearance + 0.1, zb)))
+                            (0, shape.clearance + 0.1, zb)))
     if detail >= 2:
         return parts
     # Grille between the head lamps.
-    yg = spec.belt_y(half - 0.25) - 0.2 - spec.nose_drop
-    zg = spec.front_z(w * 0.4) - 0.02
+    yg = shape.belt_y(half - 0.25) - 0.2 - shape.nose_drop
+    zg = shape.front_z(w * 0.4) - 0.02
     put(GRILLE, moved(rounded_box(w * 0.42, 0.075, 0.04, 0.3, 12, 6), (0, yg, zg)))
     if detail == 0:
         for k in range(4):
             put(CHROME, moved(box(w * 0.4, 0.006, 0.008), (0, yg - 0.05 + k * 0.033, zg + 0.035)))
     # Mirrors on the doors by the windscreen's foot.
-    zf0 = spec.cabin[3]
-    ym = spec.belt_y(zf0 - 0.15) + 0.1
+    zf0 = shape.cabin[3]
+    ym = shape.belt_y(zf0 - 0.15) + 0.1
     for sx in (-1, 1):
-        xm = spec.half_width(zf0 - 0.15) - spec.inset + 0.12
+        xm = shape.half_width(zf0 - 0.15) - shape.inset + 0.12
         put(PAINT, moved(rounded_box(0.09, 0.055, 0.05, 0.35, 10, 6), (sx * xm, ym, zf0 - 0.18)))
         put(TRIM, moved(box(0.05, 0.012, 0.02), (sx * (xm - 0.1), ym - 0.02, zf0 - 0.16)))
     # Exhausts under the back.
-    zt = spec.rear_z(0.6) + 0.02
-    xs = [0.45] if spec.exhausts == 1 else [-0.45, 0.45] if spec.exhausts == 2 else [-0.5, -0.38, 0.38, 0.5]
+    zt = shape.rear_z(0.6) + 0.02
+    xs = [0.45] if shape.exhausts == 1 else [-0.45, 0.45] if shape.exhausts == 2 else [-0.5, -0.38, 0.38, 0.5]
     for x in xs:
-        put(CHROME, moved(cylinder_z(0.045, 0.11, 14), (x * w / 0.9, spec.clearance + 0.1, zt)))
-        put(INTERIOR, moved(cylinder_z(0.034, 0.112, 10), (x * w / 0.9, spec.clearance + 0.1, zt)))
+        put(CHROME, moved(cylinder_z(0.045, 0.11, 14), (x * w / 0.9, shape.clearance + 0.1, zt)))
+        put(INTERIOR, moved(cylinder_z(0.034, 0.112, 10), (x * w / 0.9, shape.clearance + 0.1, zt)))
     # The cabin's inside: a dark tub and two seats, seen through the glass.
-    zr0, zr1, zf1, zf0 = spec.cabin
-    yb = spec.belt_y((zr1 + zf1) / 2)
-    inner = spec.half_width((zr1 + zf1) / 2) - spec.inset - 0.08
+    zr0, zr1, zf1, zf0 = shape.cabin
+    yb = shape.belt_y((zr1 + zf1) / 2)
+    inner = shape.half_width((zr1 + zf1) / 2) - shape.inset - 0.08
     # The tub stays below the lowest belt over the cabin, so that it never shows through the body.
-    low = min(spec.belt_y(zr1 + (zf1 - zr1) * k / 8) for k in range(9)) - 0.03
+    low = min(shape.belt_y(zr1 + (zf1 - zr1) * k / 8) for k in range(9)) - 0.03
     put(INTERIOR, moved(box(inner, 0.14, (zf1 - zr1) / 2), (0, low - 0.14, (zr1 + zf1) / 2)))
     zs = zf1 - (zf1 - zr1) * 0.55
     for sx in (-1, 1):
         put(INTERIOR, moved(rounded_box(0.22, 0.28, 0.07, 0.3, 8, 6), (sx * inner * 0.45, yb + 0.12, zs)))
-    if spec.bullbar:
-        zb = spec.front_z(w * 0.5) + 0.08
+    if shape.bullbar:
+        zb = shape.front_z(w * 0.5) + 0.08
         for sx in (-0.45, 0.45):
-            put(TRIM, moved(box(0.03, 0.22, 0.03), (sx * w, spec.clearance + 0.3, zb)))
-        put(TRIM, moved(box(w * 0.5, 0.03, 0.03), (0, spec.clearance + 0.5, zb)))
-        put(TRIM, moved(box(w * 0.55, 0.03, 0.03), (0, spec.clearance + 0.2, zb)))
-    if spec.intakes and detail < 2:
-        zi = spec.axles[0] + spec.wheel_r + 0.45
-        yi = (spec.bottom_y(zi) + spec.belt_y(zi)) / 2
+            put(TRIM, moved(box(0.03, 0.22, 0.03), (sx * w, shape.clearance + 0.3, zb)))
+        put(TRIM, moved(box(w * 0.5, 0.03, 0.03), (0, shape.clearance + 0.5, zb)))
+        put(TRIM, moved(box(w * 0.55, 0.03, 0.03), (0, shape.clearance + 0.2, zb)))
+    if shape.intakes and detail < 2:
+        zi = shape.axles[0] + shape.wheel_r + 0.45
+        yi = (shape.bottom_y(zi) + shape.belt_y(zi)) / 2
         for sx in (-1, 1):
-            put(TRIM, moved(rounded_box(0.04, 0.1, 0.28, 0.3, 8, 6), (sx * (spec.half_width(zi) - 0.015), yi, zi)))
-    if spec.roof_rack:
+            put(TRIM, moved(rounded_box(0.04, 0.1, 0.28, 0.3, 8, 6), (sx * (shape.half_width(zi) - 0.015), yi, zi)))
+    if shape.roof_rack:
         zm = (zr1 + zf1) / 2
-        ry = spec.roof_y(zm) + 0.06
-        rw = spec.half_width(zm) - spec.inset - spec.tumble - 0.06
+        ry = shape.roof_y(zm) + 0.06
+        rw = shape.half_width(zm) - shape.inset - shape.tumble - 0.06
         for sx in (-1, 1):
             put(TRIM, moved(box(0.02, 0.02, (zf1 - zr1) / 2), (sx * rw, ry, zm)))
         for k in range(3):
@@ -541,51 +541,51 @@ def with_lods(name, make, levels):
     return n
 
 
-def trim_node(spec, levels):
+def trim_node(shape, levels):
     """The trim under "body" (its painted pieces, the mirrors, go with the body shell)."""
     def parts(d):
-        return [(merge(*ms), mat) for mat, ms in trim(spec, d).values() if mat is not PAINT]
+        return [(merge(*ms), mat) for mat, ms in trim(shape, d).values() if mat is not PAINT]
     return [with_lods("body", parts, levels)]
 
 
-def painted_trim(spec, d):
-    ms = trim(spec, d).get(PAINT.name)
+def painted_trim(shape, d):
+    ms = trim(shape, d).get(PAINT.name)
     out = list(ms[1]) if ms else []
-    if spec.scoop and d < 3:
-        zs = spec.length / 2 - 1.0
-        out.append(moved(rounded_box(0.3, 0.05, 0.42, 0.35, 12, 6), (0, spec.belt_y(zs) + 0.03, zs)))
+    if shape.scoop and d < 3:
+        zs = shape.length / 2 - 1.0
+        out.append(moved(rounded_box(0.3, 0.05, 0.42, 0.35, 12, 6), (0, shape.belt_y(zs) + 0.03, zs)))
     return out
 
 
-def top_y(spec, z):
+def top_y(shape, z):
     """The height of the car's top along its middle at Z (roof, bonnet or boot)."""
-    r = spec.roof_y(z)
-    y = spec.belt_y(z) + 0.008 if r is None else r + 0.02 * min(1, (r - spec.belt_y(z)) / 0.2)
+    r = shape.roof_y(z)
+    y = shape.belt_y(z) + 0.008 if r is None else r + 0.02 * min(1, (r - shape.belt_y(z)) / 0.2)
     return y
 
 
-def stripes(spec, colour):
+def stripes(shape, colour):
     """Two racing stripes over the bonnet, roof and boot."""
     mat = Material("stripe", colour, roughness=0.3, clearcoat=1.0)
-    zr0, zr1, zf1, zf0 = spec.cabin
-    half = spec.length / 2 - 0.12
+    zr0, zr1, zf1, zf0 = shape.cabin
+    half = shape.length / 2 - 0.12
     pieces = []
     # Over the boot, the roof and the bonnet; the glass between stays clear.
     for a, b in ((-half, zr0 - 0.02), (zr1 + 0.02, zf1 - 0.02), (zf0 + 0.02, half)):
-        zs = [z for z in stations(spec, 0) if a < z < b]
+        zs = [z for z in stations(shape, 0) if a < z < b]
         if len(zs) < 2:
             continue
-        rows = [[(x, top_y(spec, z) + 0.006, z) for x in (-0.22, -0.1)] for z in zs]
+        rows = [[(x, top_y(shape, z) + 0.006, z) for x in (-0.22, -0.1)] for z in zs]
         piece = grid_surface(rows, False, False)[0]
         piece.nrm = [(0.0, 1.0, 0.0)] * len(piece.nrm)  # flat strips: their normals point up
         pieces += [piece, mirrored_x(piece)]
     return Node("stripes", [(merge(*pieces), mat)])
 
 
-def body_nodes(spec, levels, livery=None):
-    bodies = {d: body(spec, d) for d in set(levels)}
+def body_nodes(shape, levels, livery=None):
+    bodies = {d: body(shape, d) for d in set(levels)}
     for d, b in bodies.items():  # the mirrors are painted with the body, in the same draw
-        b["paint"] = merge(b["paint"], *painted_trim(spec, d))
+        b["paint"] = merge(b["paint"], *painted_trim(shape, d))
     out = []
     for key, name, mat in (("paint", "paint", PAINT), ("glass", "glass", GLASS), ("livery", "livery", livery)):
         if key in bodies[levels[0]]:
@@ -593,22 +593,22 @@ def body_nodes(spec, levels, livery=None):
     return out
 
 
-def plates(spec):
-    yf = spec.clearance + 0.24
-    yr = spec.belt_y(-spec.length / 2 + 0.2) - 0.3
-    return [plate(spec.front_z(0.3) + 0.012, yf, 1), plate(spec.rear_z(0.3) - 0.012, yr, -1)]
+def plates(shape):
+    yf = shape.clearance + 0.24
+    yr = shape.belt_y(-shape.length / 2 + 0.2) - 0.3
+    return [plate(shape.front_z(0.3) + 0.012, yf, 1), plate(shape.rear_z(0.3) - 0.012, yr, -1)]
 
 
-def car(spec, levels=(0, 1, 2), rims=True, with_spoilers=True, livery=None, extra=()):
+def car(shape, levels=(0, 1, 2), rims=True, with_spoilers=True, livery=None, extra=()):
     """The whole car: the list of its top nodes, every named part among them."""
-    nodes = body_nodes(spec, levels, livery)
-    nodes += trim_node(spec, levels)
-    nodes += lamps(spec, levels)
-    nodes += plates(spec)
-    nodes += [wheel(spec, c, rims, levels) for c in ("fl", "fr", "rl", "rr")]
+    nodes = body_nodes(shape, levels, livery)
+    nodes += trim_node(shape, levels)
+    nodes += lamps(shape, levels)
+    nodes += plates(shape)
+    nodes += [wheel(shape, c, rims, levels) for c in ("fl", "fr", "rl", "rr")]
     if with_spoilers:
-        nodes += spoilers(spec)
-    if spec.stripes:
-        nodes.append(stripes(spec, spec.stripes))
+        nodes += spoilers(shape)
+    if shape.stripes:
+        nodes.append(stripes(shape, shape.stripes))
     nodes += list(extra)
     return nodes

@@ -23,11 +23,14 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "support/store_files.h"
 
 namespace rm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::as_ordinary_user;
+using test::stored_int;
 
 std::string read_bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -55,19 +58,6 @@ std::vector<fs::path> moved_aside(const fs::path& file) {
     for (const auto& item : fs::directory_iterator(file.parent_path()))
         if (item.path().filename().string().rfind(prefix, 0) == 0) found.push_back(item.path());
     return found;
-}
-
-// Runs FN with an ordinary user's rights to files. Root may write any file whatever its
-// permissions, so as root FN runs on a thread whose file-system identity is "nobody"'s.
-template <class F>
-void as_ordinary_user(F fn) {
-    std::thread user([&] {
-        const bool root = ::geteuid() == 0;
-        if (root) ::setfsuid(65534);
-        fn();
-        if (root) ::setfsuid(0);
-    });
-    user.join();
 }
 
 bool has_problem(const std::vector<SettingsStore::Problem>& problems, SettingsStore::Trouble t) {
@@ -837,23 +827,6 @@ struct WriterGate {
     int arrived = 0;
     std::thread::id writer_thread;
 };
-
-// KEY's int in FILE as another program reads it, or -1 when it is not there.
-int stored_int(const fs::path& file, const char* key) {
-    sqlite3* db = nullptr;
-    int value = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT int_value FROM settings WHERE key = ?1", -1, &select, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
-            if (sqlite3_step(select) == SQLITE_ROW) value = sqlite3_column_int(select, 0);
-        }
-        sqlite3_finalize(select);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 TEST_F(SettingsStoreTest, ATimedFlushIsWrittenByTheWriterWhileTheFrameGoesOn) {
     SettingsStore store(log_);

@@ -22,11 +22,14 @@
 #include "engine/store/settings_store.h"
 #include "game/game_types.h"
 #include "support/test_world.h"
+#include "support/store_files.h"
 
 namespace rm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::as_ordinary_user;
+using test::stored_int;
 
 std::string read_all(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -137,23 +140,6 @@ TEST(DataFolder, AFolderTooDeepForTheStoreIsRefusedAtStartNamingPathAndReason) {
               std::string::npos)
         << error;
     EXPECT_FALSE(fs::exists(deep / "settings.db"));
-}
-
-// KEY's int in FILE as another program reads it, or -1 when it is not there.
-int stored_int(const fs::path& file, const char* key) {
-    sqlite3* db = nullptr;
-    int value = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT int_value FROM settings WHERE key = ?1", -1, &select, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
-            if (sqlite3_step(select) == SQLITE_ROW) value = sqlite3_column_int(select, 0);
-        }
-        sqlite3_finalize(select);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 // The game's frames hand the store's changes to its writer and go on; going to the background and

@@ -19,11 +19,14 @@
 #include "game/game_types.h"
 #include "game/shell/store_notice.h"
 #include "support/test_world.h"
+#include "support/store_files.h"
 
 namespace rm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::as_ordinary_user;
+using test::stored_int;
 
 // Plays scenario TEXT on APP; a failed check fails the test with the runner's message.
 void play(App& app, const std::string& text) {
@@ -86,18 +89,6 @@ TEST(PlayerTold, ASceneThatFailsToLoadLeavesThePlayerWhereTheyWereWithTheReason)
         EXPECT_EQ(text.find('\n'), std::string::npos) << text;
         EXPECT_LE(text.size(), 200u) << text;
     }
-}
-
-// Runs FN with an ordinary user's rights to files (see the store's tests).
-template <class F>
-void as_ordinary_user(F fn) {
-    std::thread user([&] {
-        const bool root = ::geteuid() == 0;
-        if (root) ::setfsuid(65534);
-        fn();
-        if (root) ::setfsuid(0);
-    });
-    user.join();
 }
 
 void write_store(const fs::path& data, float language) {

@@ -189,7 +189,8 @@
   // progress over the other's. The tab with the game holds a lock for as long as it is open (the
   // browser lets go of it when the tab closes or crashes); a later tab says so and goes no further.
   // A reload of the game's own tab finds the lock still held by the page it replaces for a moment,
-  // so a taken lock is asked for again for a few seconds before the tab gives up.
+  // (longer while a new service worker takes over), so a taken lock is asked for again for up to
+  // ten seconds before the tab gives up.
   function tryClaim() {
     return new Promise(function (resolve) {
       navigator.locks.request('roadmere-game', { ifAvailable: true }, function (lock) {
@@ -201,7 +202,7 @@
 
   async function claimTheGame() {
     if (!navigator.locks) return true;
-    for (let attempt = 0; attempt < 15; ++attempt) {
+    for (let attempt = 0; attempt < 50; ++attempt) {
       if (await tryClaim()) return true;
       await new Promise(function (r) { setTimeout(r, 200); });
     }

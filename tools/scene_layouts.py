@@ -2,11 +2,15 @@
 snowy valley and the rainy coast to roam; four towns with traffic; two checkpoint routes; the
 drift lot; and the town in which the police give chase."""
 import math
+import random
 
 from scenekit import (ROAD_W, Scene, box, has_template, has_type, light, material, mesh, obj, part, scatter)
+from scene_pieces import PARKED, PARKED_PAINTS
 
 # Façade colours of the town's blocks: muted, so that the cars and the lights stand out.
 FACADES = ["#c9b8a3", "#b7c2c9", "#d6c7a8", "#a9a59e", "#c7a89a", "#9fb0a3", "#d9d2c5", "#8e9aa6"]
+
+BAY_TOP = 0.14   # a parking bay's floor, just over the pavement beside it
 
 GRASS = {"day": "#6da04b", "night": "#3d5a34", "snow": "#eef2f5", "rain": "#4f6e45"}
 
@@ -61,6 +65,7 @@ def lamps(s, every=36, side=None):
         if any(abs(x - jx) < js and abs(z - jz) < js for jx, jz, js in s.roads.junctions):
             continue
         entry = obj("Lamp%d" % i, template="lamp", pos=(x, 0, z), rot=(0, yaw - 90, 0))
+        s.lamp_spots.append((x, z))
         if s.night:
             # The heads glow at night.
             entry["set"] = {"Head": {"MeshRenderer": {"material": material("LampGlow")}}}
@@ -152,14 +157,59 @@ def block_buildings(s, x0, z0, x1, z1, kinds, setback=9, gap=4):
     return kids
 
 
-def grid_city(s, xs, zs, kinds, parks=()):
+def town_streets(s, xs, zs):
+    """A town's street grid: kerbs, pavements, zebras and stop lines."""
+    s.roads.town = True
     s.roads.grid_roads(xs, zs)
+    s.add(obj("Crossings", kids=s.roads.dressing))
+
+
+def parked_cars(s, count, side=ROAD_W / 2 + 1.4):
+    """Up to COUNT cars parked in bays along the town's streets, in twos and threes, on the right
+    of the traffic's way; clear of the crossings, the lamps and the bus stops. Their own random
+    numbers, so that the rest of the layout stays as it is."""
+    rng = random.Random(s.key + "/parked")
+    slots = []
+    for (x0, z0, x1, z1, _w) in s.roads.segments:
+        length = math.hypot(x1 - x0, z1 - z0)
+        for sd in (1, -1):
+            d = 22.0
+            while d + 12 < length - 22:
+                slots.append((x0, z0, x1, z1, length, sd, d))
+                d += 26
+    rng.shuffle(slots)
+    bays, cars = [], []
+    for (x0, z0, x1, z1, length, sd, d) in slots:
+        if len(cars) >= count:
+            break
+        ux, uz = (x1 - x0) / length, (z1 - z0) / length
+        n = rng.choice((2, 2, 3))
+        spots = [(x0 + ux * (d + 3 + 6 * i) + uz * side * sd, z0 + uz * (d + 3 + 6 * i) - ux * side * sd) for i in range(n)]
+        if any(math.hypot(x - lx, z - lz) < 4.5 for x, z in spots for lx, lz in s.lamp_spots):
+            continue
+        if any(math.hypot(x - tx, z - tz) < 7 for x, z in spots for tx, tz in s.taken):
+            continue
+        yaw = math.degrees(math.atan2(ux, uz)) + (0 if sd > 0 else 180)
+        mx, mz = sum(x for x, _ in spots) / n, sum(z for _, z in spots) / n
+        bays.append(pad("Bay", "#3a3d42", mx, mz, 2.4, 6 * n - 0.4, yaw=yaw, y=BAY_TOP / 2, mat="Road"))
+        bays[-1]["scale"][1] = BAY_TOP
+        for x, z in spots:
+            kind = rng.choice(sorted(PARKED))
+            paint = "ParkedPaint%d" % rng.randrange(PARKED_PAINTS)
+            looks = {node: {"MeshRenderer": {"material": paint}} for node in ("paint", "paint/lod1", "paint/lod2")}
+            cars.append(obj("Parked", template=kind, pos=(x, BAY_TOP, z), rot=(0, yaw + rng.uniform(-1.5, 1.5), 0), set_=looks))
+            s.taken.append((x, z))
+    s.add(obj("ParkedCars", kids=bays + cars))
+
+
+def grid_city(s, xs, zs, kinds, parks=()):
+    town_streets(s, xs, zs)
     kids = []
     for i, (xa, xb) in enumerate(zip(xs, xs[1:])):
         for j, (za, zb) in enumerate(zip(zs, zs[1:])):
             if (i, j) in parks:
                 cx, cz = (xa + xb) / 2, (za + zb) / 2
-                s.add(pad("Park%d_%d" % (i, j), "#4c8a3c", cx, cz, xb - xa - 14, zb - za - 14, y=0.02))
+                s.add(pad("Park%d_%d" % (i, j), "#eef2f5" if s.condition == "snow" else "#4c8a3c", cx, cz, xb - xa - 14, zb - za - 14, y=0.02))
                 trees(s, 18, (xa + 14, za + 14, xb - 14, zb - 14), spacing=9)
                 continue
             kids += block_buildings(s, xa + ROAD_W / 2, za + ROAD_W / 2, xb - ROAD_W / 2, zb - ROAD_W / 2, kinds)
@@ -344,6 +394,7 @@ def free_night():
     grid_city(s, [-240, -120, 0, 120, 240], [-240, -120, 0, 120, 240],
               ["building_block", "building_tower", "building_shop"], parks={(2, 2), (0, 3)})
     lamps(s, every=32)
+    parked_cars(s, 30)
     spawn_coins_along_roads(s, every=40)
     s.spawn, s.spawn_yaw = (-240, 0.6, -200), 0
     # Two police cars drive round the park until they see the player.
@@ -383,7 +434,7 @@ def free_rain():
     s = Scene("free_rain", "SerbesGunduzYagmur", 10, "rain", 0.7, "ambience_rain")
     ground(s, -320, -420, 205, 420)
     s.add(obj("Sea", pos=(420, -0.6, 0), scale=(430, 0.2, 900), comps=[mesh("box", "#2c5b78", "Water", shadows=False)]))
-    s.roads.grid_roads([-200, 0, 170], [-400, -300, -100, 100, 300, 400])
+    town_streets(s, [-200, 0, 170], [-400, -300, -100, 100, 300, 400])
     kids = []
     for za, zb in ((-300, -100), (-100, 100), (100, 300)):
         kids += block_buildings(s, 5, za + 5, 165, zb - 5, ["building_warehouse", "building_shop", "building_block"])
@@ -400,6 +451,7 @@ def free_rain():
         part("Lamp", "sphere", "#fff3c4", (0, 23, 0), (2.2, 2.2, 2.2))]))
     trees(s, 70, (-315, -415, -205, 415))
     lamps(s, every=44)
+    parked_cars(s, 24)
     spawn_coins_along_roads(s)
     s.spawn, s.spawn_yaw = (170, 0.6, -360), 0
     return s, 16
@@ -452,6 +504,7 @@ def point_night():
     s.map_marks += [(x, z, "#1f9ed1") for x, z, _ in gates] + [(-100, 20, "#ffffff")]
     s.gates = gates
     lamps(s, every=30)
+    parked_cars(s, 24)
     spawn_coins_along_roads(s, every=50)
     s.spawn, s.spawn_yaw = (-200, 0.6, -185), 0
     return s, 12
@@ -562,6 +615,7 @@ def traffic_town(key, name, index, condition, grip, ambience, xs, zs, kinds, par
     grid_city(s, xs, zs, kinds, parks)
     lamps(s, every=34 if condition == "night" else 48)
     bus_stops(s)
+    parked_cars(s, 36)
     spawn_coins_along_roads(s, every=46, side=-2.5)
     ring = traffic(s, xs, zs, speed=35 if condition in ("snow", "rain") else 45)
     # On the edge road's right-hand lane, heading north.

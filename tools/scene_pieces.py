@@ -22,6 +22,51 @@ def road_straight():
     return obj("road_straight", kids=kids)
 
 
+KERB = "#c9c5bb"
+PAVING = "#a7a39b"
+KERB_H = 0.15    # a kerb's height over the road
+PAVEMENT_W = 3.2
+
+
+def kerb_and_pavement(side, length):
+    """The kerb along a street's edge (SIDE -1 left, 1 right) and the pavement behind it, LENGTH
+    metres along Z. Looks only: the drivable ground stays the flat plate under them."""
+    x = side * ROAD_W / 2
+    return [part("Kerb" + ("Left" if side < 0 else "Right"), "box", KERB, (x + side * 0.1, KERB_H / 2, 0), (0.2, KERB_H, length),
+                 mat="Kerb", shadows=False),
+            part("Pavement" + ("Left" if side < 0 else "Right"), "box", PAVING,
+                 (x + side * (0.2 + PAVEMENT_W / 2), (KERB_H - 0.02) / 2, 0), (PAVEMENT_W, KERB_H - 0.02, length),
+                 mat="Paving", shadows=False)]
+
+
+def road_street():
+    """A town street: the road tile with a kerb and a pavement on either side."""
+    street = road_straight()
+    street["name"] = "road_street"
+    street["children"] += kerb_and_pavement(-1, TILE) + kerb_and_pavement(1, TILE)
+    return street
+
+
+def crossing():
+    """The paint where a street leaves a town junction (the street runs off along +Z): a zebra
+    across it and, before it, the stop line of the lane that comes in (on its left seen from the
+    junction: the traffic keeps right)."""
+    half = ROAD_W / 2
+    bars = [part("Bar%d" % i, "box", LINE, (-4.0 + i, 0.047, half + 2.1), (0.5, 0.01, 3.0), shadows=False)
+            for i in range(9)]
+    bars.append(part("StopLine", "box", LINE, (-half / 2 - 0.1, 0.047, half + 4.3), (half - 0.4, 0.01, 0.4), shadows=False))
+    return obj("crossing", kids=bars)
+
+
+def pavement_end():
+    """The pavement carried across the side of a town junction that no street leaves (+Z)."""
+    w = ROAD_W + 2 * (0.2 + PAVEMENT_W)
+    return obj("pavement_end", kids=[
+        part("Kerb", "box", KERB, (0, KERB_H / 2, ROAD_W / 2 + 0.1), (ROAD_W + 0.4, KERB_H, 0.2), mat="Kerb", shadows=False),
+        part("Pavement", "box", PAVING, (0, (KERB_H - 0.02) / 2, ROAD_W / 2 + 0.2 + PAVEMENT_W / 2),
+             (w, KERB_H - 0.02, PAVEMENT_W), mat="Paving", shadows=False)])
+
+
 def road_junction():
     return obj("road_junction", kids=[
         part("Asphalt", "box", ASPHALT, (0, 0.021, 0), (ROAD_W, 0.042, ROAD_W), mat="Road", shadows=False)])
@@ -85,6 +130,48 @@ def lamp():
         part("Housing", "box", "#3d424a", (0, 6.0, 1.8), (0.56, 0.14, 0.9), mat="Metal"),
         part("Head", "box", "#fff3c4", (0, 5.9, 1.8), (0.46, 0.08, 0.76), shadows=False),
     ])
+
+
+def traffic_light():
+    """A signal on its pole facing the traffic it holds (+Z): a dark housing on a backboard, three
+    lamps under their visors. A lamp is tinted by the light; its lens, shown only while it is lit,
+    glows in its colour."""
+    kids = [part("Backboard", "box", "#2a2c30", (0, 0, -0.08), (0.56, 1.14, 0.04), mat="Metal", shadows=False),
+            part("Housing", "box", "#1c1d20", (0, 0, 0), (0.4, 1.0, 0.3), mat="Metal")]
+    for name, y, glow in (("Red", 0.3, "SignalRed"), ("Amber", 0.0, "SignalAmber"), ("Green", -0.3, "SignalGreen")):
+        kids.append(part("Visor" + name, "box", "#1c1d20", (0, y + 0.12, 0.24), (0.28, 0.03, 0.18), shadows=False))
+        lens = part("Lens", "sphere", "#ffffff", (0, 0, 0.012), (1.06, 1.06, 1.0), mat=glow, shadows=False)
+        lens["shown"] = False
+        lamp = part(name, "sphere", "#1f1f1f", (0, y, 0.16), (0.22, 0.22, 0.08), shadows=False)
+        lamp["children"] = [lens]
+        kids.append(lamp)
+    return obj("traffic_light", comps=[{"type": "TrafficLight", "greenTime_s": 10, "amberTime_s": 3, "redTime_s": 13,
+                                        "redLamp": "Head/Red", "amberLamp": "Head/Amber", "greenLamp": "Head/Green"}],
+               kids=[obj("Pole", pos=(0, 1.6, 0), scale=(0.16, 3.2, 0.16),
+                         comps=[mesh("cylinder", "#4a4d52", "Metal"), box((1, 1, 1))]),
+                     part("Foot", "cylinder", "#3a3d42", (0, 0.1, 0), (0.3, 0.2, 0.3), mat="Metal", shadows=False),
+                     obj("Head", pos=(0, 3.1, 0), kids=kids)])
+
+
+# The parked cars: the traffic's models standing still, in paints of their own (ParkedPaint0 …),
+# their lamps off. (model file, collider middle, collider size)
+PARKED = {"parked_saloon": ("cars/traffic_saloon.glb", (0, 0.9, 0), (1.8, 1.04, 4.5)),
+          "parked_hatch": ("cars/traffic_hatch.glb", (0, 0.925, 0), (1.74, 1.11, 3.8)),
+          "parked_van": ("cars/traffic_van.glb", (0, 1.28, 0), (2.0, 1.72, 5.2))}
+PARKED_PAINTS = 8
+
+
+def parked_car(name):
+    """A car parked at the kerb: solid, never moving, its head lamps dark and its brake and
+    reversing lamps off."""
+    model, centre, size = PARKED[name]
+    dark = {"MeshRenderer": {"material": "ParkedLamp"}}
+    car = obj(name, comps=[box(size, centre)],
+              kids=[{"name": "lamp_brake", "shown": False}, {"name": "lamp_reverse", "shown": False}],
+              set_={n + lod: dark for n in ("lamp_head_l", "lamp_head_r") for lod in ("", "/lod1", "/lod2")})
+    car["model"] = {"file": model, "paint": "ParkedPaint0", "glass": "TrafficGlass",
+                    "require": ["paint", "glass", "lamp_head_l", "lamp_head_r", "lamp_brake", "lamp_reverse"]}
+    return car
 
 
 def barrier():
@@ -250,6 +337,9 @@ def all_templates():
     return {
         "road_straight": road_straight(),
         "road_junction": road_junction(),
+        "road_street": road_street(),
+        "crossing": crossing(),
+        "pavement_end": pavement_end(),
         "building_house": house(),
         "building_block": building("building_block", 16, 14, 14, "#c9b8a3", "#6c625a", "#7aa7c7"),
         "building_tower": building("building_tower", 14, 36, 14, "#8ea3b5", "#4d5a66", "#cfe6f5"),
@@ -259,7 +349,9 @@ def all_templates():
         "pine": pine(False),
         "pine_snowy": pine(True),
         "lamp": lamp(),
+        "traffic_light": traffic_light(),
         "barrier": barrier(),
+        **{name: parked_car(name) for name in PARKED},
         "cone": cone(),
         "hay_bale": hay_bale(),
         "crate": crate(),

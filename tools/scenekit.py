@@ -215,6 +215,9 @@ class Roads:
         self.segments = []   # (x0, z0, x1, z1, width)
         self.junctions = []  # (x, z, size)
         self.objects = []
+        # In a town the streets have kerbs and pavements, and the crossings zebras and stop lines.
+        self.town = False
+        self.dressing = []   # the pavements' corners and the crossings' paint, beside the road pieces
 
     def straight(self, a, b, width=ROAD_W, trim_start=0.0, trim_end=0.0):
         """A road from point A to point B (x, z); trims leave room for junction tiles."""
@@ -231,7 +234,8 @@ class Roads:
         for i in range(n):
             cx = x0 + ux * piece * (i + 0.5)
             cz = z0 + uz * piece * (i + 0.5)
-            self.objects.append(obj("Road", template="road_straight", pos=(cx, 0, cz), rot=(0, yaw, 0),
+            self.objects.append(obj("Road", template="road_street" if self.town else "road_straight",
+                                    pos=(cx, 0, cz), rot=(0, yaw, 0),
                                     scale=(width / ROAD_W, 1, piece / TILE)))
         self.segments.append((x0, z0, x1, z1, width))
 
@@ -264,6 +268,29 @@ class Roads:
         self.objects.append(obj("Junction", template="road_junction", pos=(p[0], 0, p[1]),
                                 scale=(size / ROAD_W, 1, size / ROAD_W)))
         self.junctions.append((p[0], p[1], size))
+        if self.town and size == ROAD_W:
+            self.dress_junction(p)
+
+    def arms(self, p):
+        """The headings (0, 90, 180, 270) of the streets that leave the junction at P."""
+        out = set()
+        half = ROAD_W / 2
+        for (x0, z0, x1, z1, _w) in self.segments:
+            for (ax, az), (bx, bz) in (((x0, z0), (x1, z1)), ((x1, z1), (x0, z0))):
+                if math.hypot(ax - p[0], az - p[1]) < half + 0.5:
+                    yaw = round(math.degrees(math.atan2(bx - ax, bz - az))) % 360
+                    if yaw % 90 == 0:
+                        out.add(yaw)
+        return out
+
+    def dress_junction(self, p):
+        """A town crossing: a zebra and a stop line across every street that leaves it, and the
+        pavement carried across where none does (the streets' own pavements meet at its corners)."""
+        arms = self.arms(p)
+        for yaw in (0, 90, 180, 270):
+            piece = "crossing" if yaw in arms else "pavement_end"
+            self.dressing.append(obj("Crossing" if yaw in arms else "PavementEnd", template=piece,
+                                     pos=(p[0], 0, p[1]), rot=(0, yaw, 0)))
 
     def points_along(self, every, offset=0.0, side=0.0, skip_ends=15.0):
         """Points every EVERY metres along the roads, SIDE metres right of the middle, with
@@ -336,6 +363,7 @@ class Scene:
         self.panels = []
         self.systems = []    # countdown, police, traffic
         self.taken = []      # places already used by scattered things
+        self.lamp_spots = []  # where the street lamps stand
         self.map_bounds = None
         self.map_marks = []   # (x, z, colour) dots on the minimap: checkpoints, the finish
 

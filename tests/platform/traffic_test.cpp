@@ -233,9 +233,12 @@ TEST_F(TrafficTest, TheGamesTrafficCarsDriveTheirLaneAndTheLightTemplateStopsThe
 TEST_F(TrafficTest, LightCyclesOnTheGameClockAndLightsItsLamp) {
     road("{ \"name\": \"Light\", \"components\": [ { \"type\": \"TrafficLight\", \"greenTime_s\": 10, \"amberTime_s\": 3,"
          " \"redTime_s\": 13, \"offset_s\": 5, \"redLamp\": \"Light/R\", \"amberLamp\": \"Light/A\", \"greenLamp\": \"Light/G\" } ],"
-         " \"children\": [ { \"name\": \"R\", \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"sphere\" } ] },"
-         " { \"name\": \"A\", \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"sphere\" } ] },"
-         " { \"name\": \"G\", \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"sphere\" } ] } ] }");
+         " \"children\": [ { \"name\": \"R\", \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"sphere\" } ],"
+         " \"children\": [ { \"name\": \"Lens\" } ] },"
+         " { \"name\": \"A\", \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"sphere\" } ],"
+         " \"children\": [ { \"name\": \"Lens\" } ] },"
+         " { \"name\": \"G\", \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"sphere\" } ],"
+         " \"children\": [ { \"name\": \"Lens\" } ] } ] }");
     struct Case {
         double game_s;
         LightState state;
@@ -251,10 +254,12 @@ TEST_F(TrafficTest, LightCyclesOnTheGameClockAndLightsItsLamp) {
         EXPECT_EQ(light().state(), k.state);
         const std::string lit = k.lit;
         EXPECT_GT(lit == "G" ? green_of("G") : red_of(k.lit), 0.6f) << "the lit lamp glows";
-        for (const char* other : {"R", "A", "G"})
-            if (lit != other) {
-                EXPECT_LT(std::max(red_of(other), green_of(other)), 0.2f) << other << " is dark";
+        for (const char* lamp : {"R", "A", "G"}) {
+            if (lit != lamp) {
+                EXPECT_LT(std::max(red_of(lamp), green_of(lamp)), 0.2f) << lamp << " is dark";
             }
+            EXPECT_EQ(at(std::string("Light/") + lamp + "/Lens").shown_self(), lit == lamp) << "only the lit lamp's lens glows";
+        }
     }
 }
 

@@ -20,6 +20,13 @@ void tint(SceneObject* o, const Color& c) {
     if (auto* r = o->get_component<MeshRenderer>()) r->tint = c;
 }
 
+// A lamp is tinted its colour when lit, and what it carries (its glowing lens) shows only then.
+void light_lamp(SceneObject* lamp, bool lit, const Color& color) {
+    if (!lamp) return;
+    tint(lamp, lit ? color : kDark);
+    for (SceneObject* lens : lamp->children()) lens->set_shown(lit);
+}
+
 }  // namespace
 
 void TrafficLight::describe(TypeBuilder<TrafficLight>& t) {
@@ -62,9 +69,9 @@ void TrafficLight::on_frame() {
         tint(&object(), kLit[now]);
         return;
     }
-    tint(greenLamp.get(), now == 0 ? kLit[0] : kDark);
-    tint(amberLamp.get(), now == 1 ? kLit[1] : kDark);
-    tint(redLamp.get(), now == 2 ? kLit[2] : kDark);
+    light_lamp(greenLamp.get(), now == 0, kLit[0]);
+    light_lamp(amberLamp.get(), now == 1, kLit[1]);
+    light_lamp(redLamp.get(), now == 2, kLit[2]);
 }
 
 }  // namespace rm::platform

@@ -5,7 +5,8 @@
 // its partner's green plus amber.
 //
 // It shows its state on three lamp objects, each with a MeshRenderer: the lit one glows in its
-// colour, the others are dark. Without lamps it tints its own MeshRenderer.
+// colour, the others are dark; a lamp's children (a lens that glows) are shown only while it is
+// lit. Without lamps it tints its own MeshRenderer.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/scene/refs.h"

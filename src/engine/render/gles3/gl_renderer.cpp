@@ -682,6 +682,8 @@ void GlRenderer::apply_material(const MeshProgram& p, const Material& m) {
     glUniform2f(u.tex_offset, off.x, off.y);
     glUniform1f(u.tiling, m.get_float("_Tiling"));
     glUniform1f(u.use_tex, m.texture.empty() ? 0.0f : 1.0f);
+    // Snow lies on the fields; a road that traffic keeps clear (_SnowCover below 1) stays dark.
+    glUniform1f(u.snow, view_.look.snow_cover * (m.has_float("_SnowCover") ? m.get_float("_SnowCover") : 1.0f));
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the car models (content/cars/*.glb): the eight cars of the garage, the traffic cars and
-the police car. The game reads only the .glb files; run this again after changing a shape:
+the police car; and the trees and bushes of the driving scenes (content/props/*.glb). The game reads only the .glb files; run this again after changing a shape:
 
     python3 tools/make_models.py            # write every model, and say its triangles per level
     python3 tools/make_models.py --check    # fail if the files in content/cars differ from a fresh run
@@ -15,8 +15,11 @@ from modelkit.cars import (AMBER, TRIM, Material, Node, CarShape, car, merge, mo
                            rounded_box)
 from modelkit.glb import Mesh  # noqa: E402
 from modelkit.glb import write_glb  # noqa: E402
+from modelkit.plants import PLANTS  # noqa: E402
 
-OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "cars")
+CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content")
+OUT = os.path.join(CONTENT, "cars")
+PROPS = os.path.join(CONTENT, "props")  # trees and bushes
 
 # The garage's catalogue, one silhouette each.
 CARS = {
@@ -193,10 +196,11 @@ def triangles(nodes, level):
 
 def main():
     check = "--check" in sys.argv[1:]
-    os.makedirs(OUT, exist_ok=True)
     stale = []
-    for name, nodes in models().items():
-        path = os.path.join(OUT, name + ".glb")
+    plants = {name: make() for name, make in PLANTS.items()}
+    for folder, name, nodes in [(OUT, n, m) for n, m in models().items()] + [(PROPS, n, m) for n, m in plants.items()]:
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name + ".glb")
         tmp = path + ".new"
         size = write_glb(tmp, nodes)
         old = open(path, "rb").read() if os.path.exists(path) else None
@@ -207,8 +211,8 @@ def main():
                 stale.append(name)
             continue
         os.replace(tmp, path)
-        print("content/cars/%s.glb: %d KB, triangles %d / %d / %d" %
-              (name, size // 1024, triangles(nodes, 0), triangles(nodes, 1), triangles(nodes, 2)))
+        print("content/%s/%s.glb: %d KB, triangles %d / %d / %d" %
+              (os.path.basename(folder), name, size // 1024, triangles(nodes, 0), triangles(nodes, 1), triangles(nodes, 2)))
     if stale:
         sys.exit("make_models: out of date: " + ", ".join(stale))
 

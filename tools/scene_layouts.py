@@ -106,6 +106,23 @@ def trees(s, count, area, kind="tree", margin=5, spacing=7):
     s.add(obj("Trees", kids=kids))
 
 
+def woods(s, trees_n, bushes_n, kind="tree", spacing=6):
+    """More trees and bushes over the open ground, with random numbers of their own so that the
+    rest of the layout stays as it is; none within 20 m of the boundary, where a car meets the wall
+    face-on."""
+    x0, z0, x1, z1 = s.map_bounds
+    area = (x0 + 20, z0 + 20, x1 - 20, z1 - 20)
+    rng = random.Random(s.key + "/woods")
+    kids = []
+    for i, (x, z) in enumerate(scatter(rng, trees_n, area, s.roads, 6, s.taken, spacing)):
+        sc = rng.uniform(0.8, 1.35)
+        kids.append(obj("Tree%d" % i, template=kind, pos=(x, 0, z), rot=(0, rng.uniform(0, 360), 0), scale=(sc, sc, sc)))
+    for i, (x, z) in enumerate(scatter(rng, bushes_n, area, s.roads, 4, s.taken, 4)):
+        sc = rng.uniform(0.7, 1.3)
+        kids.append(obj("Bush%d" % i, template="bush", pos=(x, 0, z), rot=(0, rng.uniform(0, 360), 0), scale=(sc, sc * rng.uniform(0.8, 1.1), sc)))
+    s.add(obj("Woods", kids=kids))
+
+
 # The window panes of each building kind, lit at night in some of them.
 WINDOWS = {"building_house": ("WindowLeft", "WindowRight"), "building_block": ("WindowsFront", "WindowsBack"),
            "building_tower": ("WindowsFront", "WindowsBack"), "building_shop": ("WindowsFront", "WindowsBack"),
@@ -373,6 +390,7 @@ def free_day():
         pad("Meadow", "#86b85a", -150, -125, 220, 180),
         obj("Lake", pos=(160, 0.02, 130), scale=(110, 0.04, 90), comps=[mesh("cylinder", "#3f7fb8", "Water", shadows=False)])]))
     trees(s, 140, (-440, -440, 440, 440))
+    woods(s, 320, 160)
     props(s, "hay_bale", [(-120 + i * 6, -70, 0) for i in range(6)], "HayBale")
     props(s, "fence", [(-40, -160 + i * 10.2, 0) for i in range(8)] + [(40, -160 + i * 10.2, 0) for i in range(8)], "Fence")
     props(s, "ramp", [(300, -120, 0), (-300, 120, 180), (160, 0, 90)], "Ramp")
@@ -423,6 +441,7 @@ def free_snow():
     s.add(pad("FrozenLake", "#cfe9f5", -20, -120, 150, 90, mat="Ice"))
     s.taken += [(-20 + dx, -120 + dz) for dx in range(-70, 71, 20) for dz in range(-40, 41, 20)]
     trees(s, 220, (-350, -350, 350, 350), kind="pine_snowy", spacing=6)
+    woods(s, 260, 0, kind="pine_snowy")
     props(s, "snowman", [(-30, 40, 180), (60, 110, 200), (-120, 150, 160), (210, 30, 250)], "Snowman")
     props(s, "ramp", [(268, -30, 355)], "Ramp")
     spawn_coins_along_roads(s)
@@ -450,6 +469,7 @@ def free_rain():
         part("Band", "cylinder", "#c93a32", (0, 15, 0), (4.1, 3, 4.1)),
         part("Lamp", "sphere", "#fff3c4", (0, 23, 0), (2.2, 2.2, 2.2))]))
     trees(s, 70, (-315, -415, -205, 415))
+    woods(s, 60, 60)
     lamps(s, every=44)
     parked_cars(s, 24)
     spawn_coins_along_roads(s)
@@ -466,6 +486,7 @@ def point_day():
     s.gates = route(s, course, checkpoint_every=260, first_at=200)
     s.add(obj("Fields", kids=[pad("Wheat", "#d8c25a", 160, -200, 260, 420), pad("Meadow", "#86b85a", 30, 250, 520, 300)]))
     trees(s, 170, (-490, -490, 490, 490))
+    woods(s, 330, 160)
     props(s, "fence", [(12, -420 + i * 10.2, 0) for i in range(45)], "Fence")
     props(s, "hay_bale", [(40 + i * 5, 30, 90) for i in range(4)], "HayBale")
     farm = [obj("Farmhouse", template="building_house", pos=(-300, 0, 380), rot=(0, 90, 0)),
@@ -643,6 +664,7 @@ def traffic_snow():
     s = traffic_town("traffic_snow", "TrafikGunduzKar", 13, "snow", 0.45, "ambience_wind",
                      [-150, 0, 150], [-200, 0, 200], ["building_house", "building_shop"], parks={(1, 0)})
     trees(s, 60, (-205, -255, 205, 255), kind="pine_snowy", spacing=8)
+    woods(s, 60, 0, kind="pine_snowy")
     return s, 12
 
 

@@ -105,21 +105,25 @@ def trunk_collider(width, height):
     return box((width, height, width), (0, height / 2, 0))
 
 
+def plant(name, model, collider=None):
+    """A tree or a bush from its model (content/props/): every one of a kind shares the model's
+    meshes and materials, so that a wood is drawn as a few instanced calls."""
+    t = obj(name, comps=[collider] if collider else None)
+    t["model"] = {"file": model}
+    return t
+
+
 def tree():
-    return obj("tree", comps=[trunk_collider(0.5, 4)], kids=[
-        part("Trunk", "cylinder", "#6b4a2f", (0, 1.5, 0), (0.5, 3, 0.5), mat="Bark"),
-        part("Crown", "sphere", "#3f7d3a", (0, 4.2, 0), (3.6, 3.2, 3.6), mat="Leaves"),
-    ])
+    return plant("tree", "props/tree.glb", trunk_collider(0.5, 4))
 
 
 def pine(snowy):
-    kids = [part("Trunk", "cylinder", "#5a3e28", (0, 1, 0), (0.45, 2, 0.45), mat="Bark")]
-    for i, (y, size) in enumerate(((2.6, 3.4), (4.2, 2.4), (5.6, 1.3))):
-        kids.append(part("Layer%d" % i, "sphere", "#2f5b3a", (0, y, 0), (size, 1.8, size), mat="Leaves"))
-    if snowy:
-        kids.append(part("Snow", "sphere", "#f4f7fa", (0, 6.2, 0), (1.0, 0.6, 1.0)))
-    return obj("pine_snowy" if snowy else "pine",
-               comps=[trunk_collider(0.45, 5)], kids=kids)
+    # Snow lies on the needles where the weather says so; the snowy pine is the same tree.
+    return plant("pine_snowy" if snowy else "pine", "props/pine.glb", trunk_collider(0.45, 5))
+
+
+def bush():
+    return plant("bush", "props/bush.glb", box((1.6, 0.9, 1.6), (0, 0.45, 0)))
 
 
 def lamp():
@@ -348,6 +352,7 @@ def all_templates():
         "tree": tree(),
         "pine": pine(False),
         "pine_snowy": pine(True),
+        "bush": bush(),
         "lamp": lamp(),
         "traffic_light": traffic_light(),
         "barrier": barrier(),

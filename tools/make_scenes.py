@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the driving scenes (content/scenes/*.json named in content/build.json) and the templates
-they share (content/templates/), and the minimaps' road pictures (content/maps.json). The game reads only the JSON; run this again after changing a
+they share (content/templates/), the hills round each (content/terrain/*.glb), and the minimaps'
+road pictures (content/maps.json). The game reads only the JSON; run this again after changing a
 layout or a piece:
 
     python3 tools/make_scenes.py            # write every driving scene and piece
@@ -22,6 +23,7 @@ from scene_extras import run_record  # noqa: E402
 from scene_ghost import add_ghost  # noqa: E402
 from scene_photo import add_photo  # noqa: E402
 from scene_replay import add_replay  # noqa: E402
+from scene_terrain import terrain_glb  # noqa: E402
 
 
 def assemble(s, coin_count):
@@ -68,6 +70,10 @@ def outputs():
         s, coin_count = layout()
         if indices.get(s.name) != s.index:
             sys.exit("make_scenes: '%s' is at build index %s, the layout expects %d" % (s.name, indices.get(s.name), s.index))
+        hills = terrain_glb(s)
+        if hills:
+            files[hills[0]] = hills[1]
+            s.add(obj("Hills", kids=[{"name": "Land", "model": {"file": hills[0], "shadows": False}}]))
         files[scene_files[s.name]] = dump(assemble(s, coin_count))
         maps[map_name(s)] = map_picture(s)
     # The minimaps' road pictures (read with content/pictures.json).
@@ -80,15 +86,17 @@ def main():
     stale = []
     for rel, text in outputs().items():
         path = os.path.join(CONTENT, rel)
-        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        binary = isinstance(text, bytes)
+        old = (open(path, "rb").read() if binary else open(path, encoding="utf-8").read()) if os.path.exists(path) else None
         if old == text:
             continue
         if check:
             stale.append(rel)
         else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            print("wrote content/%s (%d KB)" % (rel, len(text.encode()) // 1024))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(text if binary else text.encode("utf-8"))
+            print("wrote content/%s (%d KB)" % (rel, len(text if binary else text.encode()) // 1024))
     if stale:
         sys.exit("make_scenes: out of date: " + ", ".join(stale))
 

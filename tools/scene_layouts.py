@@ -451,6 +451,7 @@ def free_snow():
 
 def free_rain():
     s = Scene("free_rain", "SerbesGunduzYagmur", 10, "rain", 0.7, "ambience_rain")
+    s.low_side = "east"   # the sea
     ground(s, -320, -420, 205, 420)
     s.add(obj("Sea", pos=(420, -0.6, 0), scale=(430, 0.2, 900), comps=[mesh("box", "#2c5b78", "Water", shadows=False)]))
     town_streets(s, [-200, 0, 170], [-400, -300, -100, 100, 300, 400])

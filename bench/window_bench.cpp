@@ -206,8 +206,8 @@ void BM_Window_FirstHubFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Window_FirstHubFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Frames per second at 1280x720 in the heaviest driving scene, one quality level per run
-// (target: 60 or more at level 2).
+// Frames per second at 1280x720 in the heaviest driving scene, one quality level per run, with
+// the triangles and draws of a frame (target: 60 or more at level 2).
 void BM_Window_DrivingFps(benchmark::State& state) {
     if (!ready(state)) return;
     Scratch s;
@@ -215,19 +215,24 @@ void BM_Window_DrivingFps(benchmark::State& state) {
     const std::string scene = heaviest_scene();
     const fs::path scn = s.write("fps.scn", "scene \"" + scene + "\"\nquality " + std::to_string(level) +
                                                 "\nframes 60\nfps 300\n");
-    double fps = 0;
+    double fps = 0, tris = 0, draws = 0;
     for (auto _ : state) {
         const Run r = run_game({"--window", "--no-vsync", "--width", "1280", "--height", "720", "--scenario",
                                 scn.string(), "--data-dir", (s.dir / "data").string()});
         std::smatch m;
-        if (!std::regex_search(r.out, m, std::regex("fps: ([0-9.]+)"))) {
+        if (!std::regex_search(r.out, m, std::regex("fps: ([0-9.]+).* ([0-9]+) triangles, ([0-9]+) draws"))) {
             state.SkipWithError(("no frame rate reported: " + r.out).c_str());
             return;
         }
         fps = std::stod(m[1]);
+        tris = std::stod(m[2]);
+        draws = std::stod(m[3]);
         state.SetIterationTime(1.0 / fps);
     }
     state.counters["fps"] = fps;
+    // What the dressed scene costs a frame: triangles in view and draw calls (instanced groups).
+    state.counters["triangles"] = tris;
+    state.counters["draws"] = draws;
     state.SetLabel(scene);
 }
 BENCHMARK(BM_Window_DrivingFps)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

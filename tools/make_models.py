@@ -15,6 +15,7 @@ from modelkit.cars import (AMBER, TRIM, Material, Node, CarShape, car, merge, mo
                            rounded_box)
 from modelkit.glb import Mesh  # noqa: E402
 from modelkit.glb import write_glb  # noqa: E402
+from modelkit.parked import parked  # noqa: E402
 from modelkit.plants import PLANTS  # noqa: E402
 
 CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content")
@@ -167,6 +168,8 @@ def models():
         out["car_" + name] = car(shape)
     for name, shape in TRAFFIC.items():
         out[name] = car(shape, TRAFFIC_LEVELS, rims=False, with_spoilers=False)
+        # The same car standing at the kerb, its parts baked together.
+        out[name.replace("traffic_", "parked_")] = parked(out[name])
     out["police"] = police()
     return out
 

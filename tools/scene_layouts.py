@@ -10,7 +10,7 @@ from scene_pieces import PARKED, PARKED_PAINTS
 # Façade colours of the town's blocks: muted, so that the cars and the lights stand out.
 FACADES = ["#c9b8a3", "#b7c2c9", "#d6c7a8", "#a9a59e", "#c7a89a", "#9fb0a3", "#d9d2c5", "#8e9aa6"]
 
-BAY_TOP = 0.14   # a parking bay's floor, just over the pavement beside it
+BAY_TOP = 0.16   # a parking bay's floor, just over the pavement beside it
 
 GRASS = {"day": "#6da04b", "night": "#3d5a34", "snow": "#eef2f5", "rain": "#4f6e45"}
 
@@ -412,7 +412,7 @@ def free_night():
     grid_city(s, [-240, -120, 0, 120, 240], [-240, -120, 0, 120, 240],
               ["building_block", "building_tower", "building_shop"], parks={(2, 2), (0, 3)})
     lamps(s, every=32)
-    parked_cars(s, 30)
+    parked_cars(s, 18)
     spawn_coins_along_roads(s, every=40)
     s.spawn, s.spawn_yaw = (-240, 0.6, -200), 0
     # Two police cars drive round the park until they see the player.
@@ -526,7 +526,7 @@ def point_night():
     s.map_marks += [(x, z, "#1f9ed1") for x, z, _ in gates] + [(-100, 20, "#ffffff")]
     s.gates = gates
     lamps(s, every=30)
-    parked_cars(s, 24)
+    parked_cars(s, 16)
     spawn_coins_along_roads(s, every=50)
     s.spawn, s.spawn_yaw = (-200, 0.6, -185), 0
     return s, 12
@@ -637,7 +637,8 @@ def traffic_town(key, name, index, condition, grip, ambience, xs, zs, kinds, par
     grid_city(s, xs, zs, kinds, parks)
     lamps(s, every=34 if condition == "night" else 48)
     bus_stops(s)
-    parked_cars(s, 36)
+    # Fewer at night, when every car by a lamp is drawn on its own.
+    parked_cars(s, 20 if s.night else 36)
     spawn_coins_along_roads(s, every=46, side=-2.5)
     ring = traffic(s, xs, zs, speed=35 if condition in ("snow", "rain") else 45)
     # On the edge road's right-hand lane, heading north.

@@ -22,21 +22,18 @@ def road_straight():
     return obj("road_straight", kids=kids)
 
 
-KERB = "#c9c5bb"
-PAVING = "#a7a39b"
+PAVING = "#aaa69e"
 KERB_H = 0.15    # a kerb's height over the road
+KERB_W = 0.2
 PAVEMENT_W = 3.2
 
 
 def kerb_and_pavement(side, length):
-    """The kerb along a street's edge (SIDE -1 left, 1 right) and the pavement behind it, LENGTH
-    metres along Z. Looks only: the drivable ground stays the flat plate under them."""
-    x = side * ROAD_W / 2
-    return [part("Kerb" + ("Left" if side < 0 else "Right"), "box", KERB, (x + side * 0.1, KERB_H / 2, 0), (0.2, KERB_H, length),
-                 mat="Kerb", shadows=False),
-            part("Pavement" + ("Left" if side < 0 else "Right"), "box", PAVING,
-                 (x + side * (0.2 + PAVEMENT_W / 2), (KERB_H - 0.02) / 2, 0), (PAVEMENT_W, KERB_H - 0.02, length),
-                 mat="Paving", shadows=False)]
+    """The pavement along a street's edge (SIDE -1 left, 1 right), LENGTH metres along Z, its face
+    to the road the kerb. Looks only: the drivable ground stays the flat plate under it."""
+    x = side * (ROAD_W / 2 + (PAVEMENT_W + KERB_W) / 2)
+    return [part("Pavement" + ("Left" if side < 0 else "Right"), "box", PAVING, (x, KERB_H / 2, 0),
+                 (PAVEMENT_W + KERB_W, KERB_H, length), mat="Paving", shadows=False)]
 
 
 def road_street():
@@ -60,11 +57,10 @@ def crossing():
 
 def pavement_end():
     """The pavement carried across the side of a town junction that no street leaves (+Z)."""
-    w = ROAD_W + 2 * (0.2 + PAVEMENT_W)
+    w = ROAD_W + 2 * (KERB_W + PAVEMENT_W)
     return obj("pavement_end", kids=[
-        part("Kerb", "box", KERB, (0, KERB_H / 2, ROAD_W / 2 + 0.1), (ROAD_W + 0.4, KERB_H, 0.2), mat="Kerb", shadows=False),
-        part("Pavement", "box", PAVING, (0, (KERB_H - 0.02) / 2, ROAD_W / 2 + 0.2 + PAVEMENT_W / 2),
-             (w, KERB_H - 0.02, PAVEMENT_W), mat="Paving", shadows=False)])
+        part("Pavement", "box", PAVING, (0, KERB_H / 2, ROAD_W / 2 + (KERB_W + PAVEMENT_W) / 2),
+             (w, KERB_H, KERB_W + PAVEMENT_W), mat="Paving", shadows=False)])
 
 
 def road_junction():
@@ -157,24 +153,21 @@ def traffic_light():
                      obj("Head", pos=(0, 3.1, 0), kids=kids)])
 
 
-# The parked cars: the traffic's models standing still, in paints of their own (ParkedPaint0 …),
-# their lamps off. (model file, collider middle, collider size)
-PARKED = {"parked_saloon": ("cars/traffic_saloon.glb", (0, 0.9, 0), (1.8, 1.04, 4.5)),
-          "parked_hatch": ("cars/traffic_hatch.glb", (0, 0.925, 0), (1.74, 1.11, 3.8)),
-          "parked_van": ("cars/traffic_van.glb", (0, 1.28, 0), (2.0, 1.72, 5.2))}
+# The parked cars: the traffic's models standing still (content/cars/parked_*.glb, their parts
+# baked together), in paints of their own (ParkedPaint0 …). (collider middle, collider size)
+PARKED = {"parked_saloon": ((0, 0.9, 0), (1.8, 1.04, 4.5)),
+          "parked_hatch": ((0, 0.925, 0), (1.74, 1.11, 3.8)),
+          "parked_van": ((0, 1.28, 0), (2.0, 1.72, 5.2))}
 PARKED_PAINTS = 8
 
 
 def parked_car(name):
-    """A car parked at the kerb: solid, never moving, its head lamps dark and its brake and
-    reversing lamps off."""
-    model, centre, size = PARKED[name]
-    dark = {"MeshRenderer": {"material": "ParkedLamp"}}
-    car = obj(name, comps=[box(size, centre)],
-              kids=[{"name": "lamp_brake", "shown": False}, {"name": "lamp_reverse", "shown": False}],
-              set_={n + lod: dark for n in ("lamp_head_l", "lamp_head_r") for lod in ("", "/lod1", "/lod2")})
-    car["model"] = {"file": model, "paint": "ParkedPaint0", "glass": "TrafficGlass",
-                    "require": ["paint", "glass", "lamp_head_l", "lamp_head_r", "lamp_brake", "lamp_reverse"]}
+    """A car parked at the kerb: solid, never moving; the placing scene sets its paint on the
+    nodes paint, paint/lod1 and paint/lod2."""
+    centre, size = PARKED[name]
+    car = obj(name, comps=[box(size, centre)])
+    car["model"] = {"file": "cars/%s.glb" % name, "paint": "ParkedPaint0", "glass": "TrafficGlass",
+                    "require": ["paint", "glass", "body"]}
     return car
 
 

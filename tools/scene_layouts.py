@@ -123,6 +123,53 @@ def woods(s, trees_n, bushes_n, kind="tree", spacing=6):
     s.add(obj("Woods", kids=kids))
 
 
+def road_signs(s, before=22, side=ROAD_W / 2 + 1.6):
+    """A sign on the right of every road, BEFORE metres ahead of where it ends at a junction or a
+    bend, turned to the driver coming to it: the priority road on the long straights, a round
+    sign before the short ones."""
+    kids = []
+    for i, (x0, z0, x1, z1, _w) in enumerate(s.roads.segments):
+        length = math.hypot(x1 - x0, z1 - z0)
+        if length < 3 * before:
+            continue
+        ux, uz = (x1 - x0) / length, (z1 - z0) / length
+        for sd, (ex, ez, dx, dz) in ((1, (x1, z1, -ux, -uz)), (-1, (x0, z0, ux, uz))):
+            # Right of the way to the end: SD 1 drives towards (x1, z1), -1 back towards (x0, z0).
+            x = ex + dx * before - dz * side
+            z = ez + dz * before + dx * side
+            if any(math.hypot(x - tx, z - tz) < 6 for tx, tz in s.taken + s.lamp_spots):
+                continue
+            kind = "sign_priority" if length > 220 else "sign_round"
+            kids.append(obj("Sign%d" % len(kids), template=kind, pos=(x, 0, z), rot=(0, math.degrees(math.atan2(dx, dz)), 0)))
+            s.taken.append((x, z))
+    s.add(obj("Signs", kids=kids))
+
+
+def snow_banks(s):
+    """Ploughed snow in a low bank along both sides of every road."""
+    kids = []
+    for (x0, z0, x1, z1, w) in s.roads.segments:
+        length = math.hypot(x1 - x0, z1 - z0)
+        yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
+        ux, uz = (x1 - x0) / length, (z1 - z0) / length
+        for sd in (-1, 1):
+            off = sd * (w / 2 + 1.1)
+            kids.append(obj("Bank", pos=((x0 + x1) / 2 + uz * off, 0, (z0 + z1) / 2 - ux * off), rot=(0, yaw, 0),
+                            scale=(1.8, 0.8, length - 4), comps=[mesh("sphere", "#f4f7fb", "Snow", shadows=False)]))
+    s.add(obj("SnowBanks", kids=kids))
+
+
+def guard_rails(s, x0, z0, x1, z1, side):
+    """Guard rails along the road from (X0, Z0) to (X1, Z1), SIDE metres to its right."""
+    length = math.hypot(x1 - x0, z1 - z0)
+    ux, uz = (x1 - x0) / length, (z1 - z0) / length
+    yaw = math.degrees(math.atan2(ux, uz))
+    n = int(length // 10)
+    s.add(obj("GuardRails", kids=[obj("Rail%d" % i, template="guard_rail",
+                                      pos=(x0 + ux * (5 + 10 * i) + uz * side, 0, z0 + uz * (5 + 10 * i) - ux * side),
+                                      rot=(0, yaw + (0 if side > 0 else 180), 0)) for i in range(n)]))
+
+
 # The window panes of each building kind, lit at night in some of them.
 WINDOWS = {"building_house": ("WindowLeft", "WindowRight"), "building_block": ("WindowsFront", "WindowsBack"),
            "building_tower": ("WindowsFront", "WindowsBack"), "building_shop": ("WindowsFront", "WindowsBack"),
@@ -394,6 +441,12 @@ def free_day():
     props(s, "hay_bale", [(-120 + i * 6, -70, 0) for i in range(6)], "HayBale")
     props(s, "fence", [(-40, -160 + i * 10.2, 0) for i in range(8)] + [(40, -160 + i * 10.2, 0) for i in range(8)], "Fence")
     props(s, "ramp", [(300, -120, 0), (-300, 120, 180), (160, 0, 90)], "Ramp")
+    road_signs(s)
+    # A guard rail along the lake's near shore.
+    guard_rails(s, 105, 80, 215, 80, 0)
+    # Fields fenced along the roads.
+    props(s, "fence", [(-255 + i * 10.2, 38, 90) for i in range(21)] + [(45 + i * 10.2, -38, 90) for i in range(21)] +
+          [(-255 + i * 10.2, -38, 90) for i in range(21)], "FieldFence")
     # The Phantom waits on a rise in the far corner, off every road: up the slope and into the light.
     s.add(obj("Lookout", kids=[
         obj("Rise", pos=(-395, 2, -395), scale=(40, 4, 40), comps=[mesh("box", "#7c9d58", "Grass"), box()]),
@@ -444,6 +497,8 @@ def free_snow():
     woods(s, 260, 0, kind="pine_snowy")
     props(s, "snowman", [(-30, 40, 180), (60, 110, 200), (-120, 150, 160), (210, 30, 250)], "Snowman")
     props(s, "ramp", [(268, -30, 355)], "Ramp")
+    road_signs(s)
+    snow_banks(s)
     spawn_coins_along_roads(s)
     s.spawn, s.spawn_yaw = (20, 0.6, -293), math.degrees(math.atan2(150, 50))
     return s, 15
@@ -490,6 +545,7 @@ def point_day():
     woods(s, 330, 160)
     props(s, "fence", [(12, -420 + i * 10.2, 0) for i in range(45)], "Fence")
     props(s, "hay_bale", [(40 + i * 5, 30, 90) for i in range(4)], "HayBale")
+    road_signs(s)
     farm = [obj("Farmhouse", template="building_house", pos=(-300, 0, 380), rot=(0, 90, 0)),
             obj("Barn", template="building_warehouse", pos=(360, 0, 300), rot=(0, 270, 0))]
     s.add(obj("Farm", kids=farm))

@@ -171,6 +171,36 @@ def parked_car(name):
     return car
 
 
+def sign_post(board_kids, height=2.3):
+    """A road sign: a steel post and its board at HEIGHT, the face to +Z (the driver it speaks to)."""
+    return [part("Post", "cylinder", "#8a9099", (0, height / 2, 0), (0.08, height, 0.08), mat="Metal"),
+            obj("Board", pos=(0, height, 0.06), kids=board_kids)]
+
+
+def sign_priority():
+    # The priority road: a yellow diamond in a white one.
+    return obj("sign_priority", comps=[box((0.2, 2.6, 0.2), (0, 1.3, 0))], kids=sign_post([
+        part("Back", "box", "#7d838b", (0, 0, -0.03), (0.58, 0.58, 0.02), rot=(0, 0, 45), mat="Metal"),
+        part("Edge", "box", "#f4f4f0", (0, 0, 0), (0.56, 0.56, 0.03), rot=(0, 0, 45), shadows=False),
+        part("Face", "box", "#f2c230", (0, 0, 0.02), (0.38, 0.38, 0.03), rot=(0, 0, 45), shadows=False)]))
+
+
+def sign_round():
+    # A round sign: a red ring on a white face (cars slow down here), its back grey.
+    return obj("sign_round", comps=[box((0.2, 2.6, 0.2), (0, 1.3, 0))], kids=sign_post([
+        part("Back", "cylinder", "#7d838b", (0, 0, -0.03), (0.72, 0.02, 0.72), rot=(90, 0, 0), mat="Metal"),
+        part("Ring", "cylinder", "#c8262c", (0, 0, 0), (0.7, 0.03, 0.7), rot=(90, 0, 0), shadows=False),
+        part("Face", "cylinder", "#f4f4f0", (0, 0, 0.02), (0.5, 0.03, 0.5), rot=(90, 0, 0), shadows=False),
+        part("Bar", "box", "#1c1d20", (0, 0, 0.04), (0.3, 0.07, 0.01), shadows=False)]))
+
+
+def guard_rail():
+    # Ten metres of steel rail on posts beside a country road; solid, low enough to see over.
+    kids = [part("Rail", "box", "#b9c0c8", (0, 0.6, 0), (0.08, 0.3, 10), mat="Metal")]
+    kids += [part("Post%d" % i, "box", "#6b717a", (-0.1, 0.35, z), (0.1, 0.7, 0.1), mat="Metal") for i, z in enumerate((-4.5, -1.5, 1.5, 4.5))]
+    return obj("guard_rail", comps=[box((0.3, 0.8, 10), (0, 0.4, 0))], kids=kids)
+
+
 def barrier():
     return obj("barrier", comps=[box((0.6, 0.9, 3), (0, 0.45, 0))], kids=[
         part("Block", "box", CONCRETE, (0, 0.45, 0), (0.6, 0.9, 3), mat="Concrete"),
@@ -349,6 +379,9 @@ def all_templates():
         "lamp": lamp(),
         "traffic_light": traffic_light(),
         "barrier": barrier(),
+        "sign_priority": sign_priority(),
+        "sign_round": sign_round(),
+        "guard_rail": guard_rail(),
         **{name: parked_car(name) for name in PARKED},
         "cone": cone(),
         "hay_bale": hay_bale(),

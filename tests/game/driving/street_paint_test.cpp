@@ -6,6 +6,8 @@
 #include <set>
 #include <tuple>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "platform/police/police_car.h"
@@ -69,6 +71,45 @@ TEST_F(StreetPaintTest, TrafficAndPoliceNeverDrawWithThePlayersPaintAndTrafficCo
             EXPECT_GE(cars, 10);
             EXPECT_GE(colours.size(), 4u) << "a street of many colours";
         }
+    }
+}
+
+// Parked cars along the town streets: the traffic's models standing solid and still, each in one
+// of the parked paints, never the player's; off the road, beside it.
+TEST_F(StreetPaintTest, ParkedCarsStandSolidBesideTheStreetsInPaintsOfTheirOwn) {
+    for (const char* scene : {"TrafikGunduz", "TrafikGece", "SerbesGece", "SerbesGunduzYagmur"}) {
+        SCOPED_TRACE(scene);
+        drive(scene);
+        const SceneObject* parked = world->find_path("ParkedCars");
+        ASSERT_NE(parked, nullptr);
+        std::set<std::string> paints;
+        int cars = 0;
+        for (const SceneObject* car : parked->children()) {
+            if (car->name() != "Parked") continue;
+            ++cars;
+            EXPECT_EQ(drawn_with(*car, "CarPaint"), 0) << car->path();
+            EXPECT_EQ(drawn_with(*car, "CarGlass"), 0) << car->path();
+            EXPECT_EQ(car->get_component<RigidBody>(), nullptr) << "it never moves";
+            EXPECT_NE(car->get_component<BoxCollider>(), nullptr) << "a car is hit, not driven through";
+            const Material* paint = car->find_child("paint")->get_component<MeshRenderer>()->material_in_use();
+            ASSERT_NE(paint, nullptr);
+            EXPECT_EQ(paint->name.rfind("ParkedPaint", 0), 0u) << paint->name;
+            // Its far levels wear the same paint.
+            EXPECT_EQ(car->find_child("paint/lod2")->get_component<MeshRenderer>()->material_in_use(), paint);
+            paints.insert(paint->name);
+            // Beside the street, on its bay over the pavement: never on a road piece's tarmac.
+            const Vec3 at = car->position();
+            EXPECT_GT(at.y, 0.1f);
+            for (const SceneObject* piece : world->find_path("Roads")->children()) {
+                const SceneObject* tarmac = piece->find_child("Asphalt");
+                if (!tarmac) continue;
+                const Vec3 half = tarmac->local_scale() * piece->local_scale() * 0.5f;
+                const Vec3 local = glm::inverse(tarmac->rotation()) * (at - tarmac->position());
+                EXPECT_FALSE(std::abs(local.x) < half.x && std::abs(local.z) < half.z) << car->path() << " on " << piece->path();
+            }
+        }
+        EXPECT_GE(cars, 10);
+        EXPECT_GE(paints.size(), 4u);
     }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the car models (content/cars/*.glb): the eight cars of the garage, the traffic cars and
-the police car; and the trees and bushes of the driving scenes (content/props/*.glb). The game reads only the .glb files; run this again after changing a shape:
+the police car; and the trees, bushes and street lamps of the driving scenes (content/props/*.glb). The game reads only the .glb files; run this again after changing a shape:
 
     python3 tools/make_models.py            # write every model, and say its triangles per level
     python3 tools/make_models.py --check    # fail if the files in content/cars differ from a fresh run
@@ -17,10 +17,11 @@ from modelkit.glb import Mesh  # noqa: E402
 from modelkit.glb import write_glb  # noqa: E402
 from modelkit.parked import parked  # noqa: E402
 from modelkit.plants import PLANTS  # noqa: E402
+from modelkit.street import STREET  # noqa: E402
 
 CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content")
 OUT = os.path.join(CONTENT, "cars")
-PROPS = os.path.join(CONTENT, "props")  # trees and bushes
+PROPS = os.path.join(CONTENT, "props")  # trees, bushes and street lamps
 
 # The garage's catalogue, one silhouette each.
 CARS = {
@@ -200,7 +201,7 @@ def triangles(nodes, level):
 def main():
     check = "--check" in sys.argv[1:]
     stale = []
-    plants = {name: make() for name, make in PLANTS.items()}
+    plants = {name: make() for name, make in {**PLANTS, **STREET}.items()}
     for folder, name, nodes in [(OUT, n, m) for n, m in models().items()] + [(PROPS, n, m) for n, m in plants.items()]:
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, name + ".glb")

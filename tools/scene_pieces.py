@@ -123,13 +123,11 @@ def bush():
 
 
 def lamp():
-    # The light itself is added by night scenes, as a child named "Glow".
-    return obj("lamp", comps=[box((0.22, 6, 0.22), (0, 3, 0))], kids=[
-        part("Pole", "cylinder", "#4a4f57", (0, 3, 0), (0.22, 6, 0.22), mat="Metal"),
-        part("Arm", "box", "#4a4f57", (0, 6.0, 0.9), (0.12, 0.12, 1.9), mat="Metal"),
-        part("Housing", "box", "#3d424a", (0, 6.0, 1.8), (0.56, 0.14, 0.9), mat="Metal"),
-        part("Head", "box", "#fff3c4", (0, 5.9, 1.8), (0.46, 0.08, 0.76), shadows=False),
-    ])
+    # The light itself is added by night scenes, as a child named "Glow"; they give the lens
+    # ("Head") its glow.
+    t = obj("lamp", comps=[box((0.22, 6, 0.22), (0, 3, 0))])
+    t["model"] = {"file": "props/lamp.glb", "require": ["body", "Head"]}
+    return t
 
 
 def traffic_light():
@@ -158,7 +156,7 @@ def traffic_light():
 PARKED = {"parked_saloon": ((0, 0.9, 0), (1.8, 1.04, 4.5)),
           "parked_hatch": ((0, 0.925, 0), (1.74, 1.11, 3.8)),
           "parked_van": ((0, 1.28, 0), (2.0, 1.72, 5.2))}
-PARKED_PAINTS = 8
+PARKED_PAINTS = 5  # white, silver, black, blue, red: a few groups of draws, a street of colours
 
 
 def parked_car(name):

@@ -68,8 +68,9 @@ protected:
         const fs::path game = RM_SOURCE_CONTENT_DIR;
         for (const char* f : {"materials.json", "pictures.json"})
             if (fs::exists(game / f)) fs::copy_file(game / f, content_dir.path() / f, fs::copy_options::overwrite_existing);
-        // The models the templates name, shared rather than copied.
-        if (!fs::exists(content_dir.path() / "cars")) fs::create_directory_symlink(game / "cars", content_dir.path() / "cars");
+        // The models the templates name (cars, trees, lamps), shared rather than copied.
+        for (const char* models : {"cars", "props"})
+            if (!fs::exists(content_dir.path() / models)) fs::create_directory_symlink(game / models, content_dir.path() / models);
         std::vector<std::string> names;
         fs::create_directories(content_dir.path() / "templates");
         for (const auto& e : fs::directory_iterator(game / "templates")) {

@@ -113,11 +113,27 @@ def woods(s, trees_n, bushes_n, kind="tree", spacing=6):
     x0, z0, x1, z1 = s.map_bounds
     area = (x0 + 20, z0 + 20, x1 - 20, z1 - 20)
     rng = random.Random(s.key + "/woods")
+    # Straight on past every bend and road end the ground stays open for 100 m: room for a car
+    # that misses the turn to stop (kept as taken places, dropped again after).
+    kept = len(s.taken)
+    for (ax, az, bx, bz, w) in s.roads.segments:
+        length = math.hypot(bx - ax, bz - az)
+        ux, uz = (bx - ax) / length, (bz - az) / length
+        for (ex, ez, dx, dz) in ((bx, bz, ux, uz), (ax, az, -ux, -uz)):
+            for k in range(0, 101, 4):
+                s.taken += [(ex + dx * k + dz * o, ez + dz * k - dx * o) for o in (-6, 0, 6)]
+    out = []
+    for (x, z) in scatter(rng, trees_n, area, s.roads, 6, s.taken, spacing):
+        out.append((x, z, "tree"))
+    for (x, z) in scatter(rng, bushes_n, area, s.roads, 4, s.taken, 4):
+        out.append((x, z, "bush"))
+    placed = s.taken[-len(out):] if out else []
+    s.taken = s.taken[:kept] + placed
     kids = []
-    for i, (x, z) in enumerate(scatter(rng, trees_n, area, s.roads, 6, s.taken, spacing)):
+    for i, (x, z) in enumerate((x, z) for x, z, k in out if k == "tree"):
         sc = rng.uniform(0.8, 1.35)
         kids.append(obj("Tree%d" % i, template=kind, pos=(x, 0, z), rot=(0, rng.uniform(0, 360), 0), scale=(sc, sc, sc)))
-    for i, (x, z) in enumerate(scatter(rng, bushes_n, area, s.roads, 4, s.taken, 4)):
+    for i, (x, z) in enumerate((x, z) for x, z, k in out if k == "bush"):
         sc = rng.uniform(0.7, 1.3)
         kids.append(obj("Bush%d" % i, template="bush", pos=(x, 0, z), rot=(0, rng.uniform(0, 360), 0), scale=(sc, sc * rng.uniform(0.8, 1.1), sc)))
     s.add(obj("Woods", kids=kids))

@@ -170,14 +170,15 @@ def parked_car(name):
 
 
 def sign_post(board_kids, height=2.3):
-    """A road sign: a steel post and its board at HEIGHT, the face to +Z (the driver it speaks to)."""
+    """A road sign: a steel post and its board at HEIGHT, the face to +Z (the driver it speaks to).
+    Not solid: a thin post at the roadside would only catch a car that runs wide at the start."""
     return [part("Post", "cylinder", "#8a9099", (0, height / 2, 0), (0.08, height, 0.08), mat="Metal"),
             obj("Board", pos=(0, height, 0.06), kids=board_kids)]
 
 
 def sign_priority():
     # The priority road: a yellow diamond in a white one.
-    return obj("sign_priority", comps=[box((0.2, 2.6, 0.2), (0, 1.3, 0))], kids=sign_post([
+    return obj("sign_priority", kids=sign_post([
         part("Back", "box", "#7d838b", (0, 0, -0.03), (0.58, 0.58, 0.02), rot=(0, 0, 45), mat="Metal"),
         part("Edge", "box", "#f4f4f0", (0, 0, 0), (0.56, 0.56, 0.03), rot=(0, 0, 45), shadows=False),
         part("Face", "box", "#f2c230", (0, 0, 0.02), (0.38, 0.38, 0.03), rot=(0, 0, 45), shadows=False)]))
@@ -185,7 +186,7 @@ def sign_priority():
 
 def sign_round():
     # A round sign: a red ring on a white face (cars slow down here), its back grey.
-    return obj("sign_round", comps=[box((0.2, 2.6, 0.2), (0, 1.3, 0))], kids=sign_post([
+    return obj("sign_round", kids=sign_post([
         part("Back", "cylinder", "#7d838b", (0, 0, -0.03), (0.72, 0.02, 0.72), rot=(90, 0, 0), mat="Metal"),
         part("Ring", "cylinder", "#c8262c", (0, 0, 0), (0.7, 0.03, 0.7), rot=(90, 0, 0), shadows=False),
         part("Face", "cylinder", "#f4f4f0", (0, 0, 0.02), (0.5, 0.03, 0.5), rot=(90, 0, 0), shadows=False),

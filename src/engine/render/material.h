@@ -8,8 +8,9 @@
 // draws see-through, like glass), _EmissionColor (rgb that glows without light: lamps, light
 // lenses) times _EmissionStrength (default 4, enough to bloom), _Metallic (0..1: how much of a
 // metal it is), _Glossiness (0..1: one minus the roughness), _ClearCoat (0..1: a glossy varnish
-// over it, as on car paint), the texture (a generated one, textures.h) shifted by the _MainTex
-// offset, and _Tiling (texture repeats per metre of the object's size; 0 or absent: once across
+// over it, as on car paint), _SnowCover (0..1, default 1: how much of a snowy scene's snow lies
+// on it; a road kept clear by traffic takes little), the texture (a generated one, textures.h)
+// shifted by the _MainTex offset, and _Tiling (texture repeats per metre of the object's size; 0 or absent: once across
 // each face).
 #include <map>
 #include <memory>

@@ -67,13 +67,11 @@ def lamps(s, every=36, side=None):
         entry = obj("Lamp%d" % i, template="lamp", pos=(x, 0, z), rot=(0, yaw - 90, 0))
         s.lamp_spots.append((x, z))
         if s.night:
-            # The heads glow at night.
+            # The lens under the head glows (and blooms) at night.
             entry["set"] = {"Head": {"MeshRenderer": {"material": material("LampGlow")}}}
         if s.night and has_type("Light"):
-            # The bulb under the head glows (and blooms); the light itself lights the street.
-            entry["children"] = [obj("Glow", pos=(0, 5.7, 1.8), comps=[light("point", [1, 0.86, 0.6, 1], 1.6, range_m=18)]),
-                                 part("Bulb", "box", "#ffffff", (0, 5.81, 1.8), (0.4, 0.04, 0.64), mat="LampGlow",
-                                      shadows=False)]
+            # The light itself lights the street.
+            entry["children"] = [obj("Glow", pos=(0, 5.7, 1.8), comps=[light("point", [1, 0.86, 0.6, 1], 1.6, range_m=18)])]
         kids.append(entry)
     s.add(obj("Lamps", kids=kids))
 

@@ -6,22 +6,18 @@ import math
 from scenekit import (COIN_VALUE, ROAD_W, TILE, box, mesh, obj, part)
 
 ASPHALT = "#3a3d42"
-LINE = "#e8e6dc"
 CONCRETE = "#a9a49a"
 
 
 def road_straight():
-    half = TILE / 2
-    kids = [
-        part("Asphalt", "box", ASPHALT, (0, 0.02, 0), (ROAD_W, 0.04, TILE), mat="Road", shadows=False),
-        part("EdgeLeft", "box", LINE, (-ROAD_W / 2 + 0.4, 0.045, 0), (0.15, 0.01, TILE), shadows=False),
-        part("EdgeRight", "box", LINE, (ROAD_W / 2 - 0.4, 0.045, 0), (0.15, 0.01, TILE), shadows=False),
-    ]
-    for i, z in enumerate((-half / 2, half / 2)):
-        kids.append(part("Dash%d" % i, "box", LINE, (0, 0.045, z), (0.2, 0.01, 8), shadows=False))
-    return obj("road_straight", kids=kids)
+    # The tarmac, and its paint as one model (edge lines and dashes): one draw a tile, not four.
+    lines = {"name": "Lines", "model": {"file": "props/road_lines.glb", "shadows": False}}
+    return obj("road_straight", kids=[
+        part("Asphalt", "box", ASPHALT, (0, 0.02, 0), (ROAD_W, 0.04, TILE), mat="Road", shadows=False), lines])
 
 
+# Pavements are drawn in the walls' plain stone (the Facade material, tinted): beside the houses
+# they join the walls' instanced draws rather than add their own.
 PAVING = "#aaa69e"
 KERB_H = 0.15    # a kerb's height over the road
 KERB_W = 0.2
@@ -33,7 +29,7 @@ def kerb_and_pavement(side, length):
     to the road the kerb. Looks only: the drivable ground stays the flat plate under it."""
     x = side * (ROAD_W / 2 + (PAVEMENT_W + KERB_W) / 2)
     return [part("Pavement" + ("Left" if side < 0 else "Right"), "box", PAVING, (x, KERB_H / 2, 0),
-                 (PAVEMENT_W + KERB_W, KERB_H, length), mat="Paving", shadows=False)]
+                 (PAVEMENT_W + KERB_W, KERB_H, length), mat="Facade", shadows=False)]
 
 
 def road_street():
@@ -45,14 +41,11 @@ def road_street():
 
 
 def crossing():
-    """The paint where a street leaves a town junction (the street runs off along +Z): a zebra
-    across it and, before it, the stop line of the lane that comes in (on its left seen from the
-    junction: the traffic keeps right)."""
-    half = ROAD_W / 2
-    bars = [part("Bar%d" % i, "box", LINE, (-4.0 + i, 0.047, half + 2.1), (0.5, 0.01, 3.0), shadows=False)
-            for i in range(9)]
-    bars.append(part("StopLine", "box", LINE, (-half / 2 - 0.1, 0.047, half + 4.3), (half - 0.4, 0.01, 0.4), shadows=False))
-    return obj("crossing", kids=bars)
+    """The paint where a street leaves a town junction (+Z): a zebra across it and the stop line
+    of the lane that comes in, one model."""
+    c = obj("crossing")
+    c["model"] = {"file": "props/crossing.glb", "shadows": False}
+    return c
 
 
 def pavement_end():
@@ -60,7 +53,7 @@ def pavement_end():
     w = ROAD_W + 2 * (KERB_W + PAVEMENT_W)
     return obj("pavement_end", kids=[
         part("Pavement", "box", PAVING, (0, KERB_H / 2, ROAD_W / 2 + (KERB_W + PAVEMENT_W) / 2),
-             (w, KERB_H, KERB_W + PAVEMENT_W), mat="Paving", shadows=False)])
+             (w, KERB_H, KERB_W + PAVEMENT_W), mat="Facade", shadows=False)])
 
 
 def road_junction():

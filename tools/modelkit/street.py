@@ -18,4 +18,27 @@ def lamp():
             Node("Head", parts=[(moved(box(0.23, 0.04, 0.38), (0, 5.92, 1.8)), LAMP_LENS)])]
 
 
-STREET = {"lamp": lamp}
+ROAD_PAINT = Material("road_paint", "#e8e6dc", roughness=0.7)
+ROAD_W, TILE = 10.0, 60.0   # as the scenes' road tiles (tools/scenekit.py)
+PAINT_Y = 0.045              # the paint's middle, over the tarmac's top at 0.04
+
+
+def road_lines():
+    """A road tile's paint as one mesh: both edge lines and the two dashes of the middle line."""
+    parts = [moved(box(0.075, 0.005, TILE / 2), (side * (ROAD_W / 2 - 0.4), PAINT_Y, 0)) for side in (-1, 1)]
+    parts += [moved(box(0.1, 0.005, 4.0), (0, PAINT_Y, z)) for z in (-TILE / 4, TILE / 4)]
+    return [Node("paint", parts=[(merge(*parts), ROAD_PAINT)])]
+
+
+def crossing():
+    """Where a street leaves a town junction (the street runs off along +Z): a zebra of nine bars
+    across it and, before it, the stop line of the lane coming in (on its left seen from the
+    junction: the traffic keeps right). One mesh."""
+    half = ROAD_W / 2
+    y = PAINT_Y + 0.002
+    parts = [moved(box(0.25, 0.005, 1.5), (-4.0 + i, y, half + 2.1)) for i in range(9)]
+    parts.append(moved(box((half - 0.4) / 2, 0.005, 0.2), (-half / 2 - 0.1, y, half + 4.3)))
+    return [Node("paint", parts=[(merge(*parts), ROAD_PAINT)])]
+
+
+STREET = {"lamp": lamp, "road_lines": road_lines, "crossing": crossing}

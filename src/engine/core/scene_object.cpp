@@ -56,6 +56,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     world_->detach_from_parent(*this);
+    ++world_->tree_changes_;
     parent_ = parent;
     invalidate_world();
     if (parent) {

@@ -148,6 +148,7 @@ void World::bring_to_front(SceneObject& obj) {
     if (obj.parent_) return;
     auto it = std::find(roots_.begin(), roots_.end(), &obj);
     if (it != roots_.end()) std::rotate(it, it + 1, roots_.end());
+    ++tree_changes_;
 }
 
 void World::detach_from_parent(SceneObject& obj) {

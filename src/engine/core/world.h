@@ -5,6 +5,7 @@
 //
 //   input → pending start steps → physics (fixed steps of game time, contacts dispatched after each
 //   step) → frame steps → timed routines due → end-of-frame destroys → draw → requested scene load
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +103,9 @@ public:
     // Moves the root OBJ after every other root: drawn on top of them (the screen-wide notice).
     void bring_to_front(SceneObject& obj);
     const std::vector<SceneObject*>& roots() const { return roots_; }
+    // How many times an object took a new parent or a root was brought to the front: a cache of
+    // the tree's order (the interface's drawing order) is made again when this changed.
+    std::uint64_t tree_changes() const { return tree_changes_; }
     // Slash-separated names from a root; the first match at each level.
     SceneObject* find_path(std::string_view path) const;
     // First shown object with the tag, in tree order.
@@ -200,6 +204,7 @@ private:
     std::vector<Component*> frame_list_;    // components whose type has a frame step
     std::vector<Component*> routine_owners_;
     std::vector<Component*> all_components_;  // for pause notifications
+    std::uint64_t tree_changes_ = 0;
     bool lists_dirty_ = false;                // destroyed components to drop from the lists
 
     std::optional<SceneInfo> pending_load_;

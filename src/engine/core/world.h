@@ -7,6 +7,7 @@
 //   step) → frame steps → timed routines due → end-of-frame destroys → draw → requested scene load
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,10 @@ public:
     // First shown object with the tag, in tree order.
     SceneObject* find_by_tag(std::string_view tag) const;
     std::vector<SceneObject*> find_all_by_tag(std::string_view tag) const;
+    // The shown objects with the tag, as find_all_by_tag() finds them but in no set order, into OUT
+    // (cleared first): from a list of the tagged objects the World keeps, for a frame step that
+    // visits every object of a kind without walking the whole scene.
+    void collect_with_tag(std::string_view tag, std::vector<SceneObject*>& out) const;
     std::size_t count_shown_with_tag(std::string_view tag) const;
     // Components of kind T among the shown objects of the loaded scenes, persistent ones included,
     // in tree order. With include_hidden, hidden objects too.
@@ -205,6 +210,10 @@ private:
     std::vector<Component*> routine_owners_;
     std::vector<Component*> all_components_;  // for pause notifications
     std::uint64_t tree_changes_ = 0;
+    // The objects of the scene (attached, not yet torn down) with each tag, in no set order.
+    std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
+    void tagged_add(SceneObject& obj);
+    void tagged_remove(SceneObject& obj);
     bool lists_dirty_ = false;                // destroyed components to drop from the lists
 
     std::optional<SceneInfo> pending_load_;

@@ -73,6 +73,7 @@ void World::attach(SceneObject& obj) {
 }
 
 void World::register_component(Component& c) {
+    ++component_changes_;
     all_components_.push_back(&c);
     if (c.type_ && c.type_->has_frame_step) frame_list_.push_back(&c);
     else if (!c.type_) frame_list_.push_back(&c);  // made in code: we cannot tell, so ask every frame
@@ -178,6 +179,7 @@ void World::destroy_now(SceneObject& obj) {
         if (c->created_) c->on_destroy();
         c->routines_.clear();
         c->destroyed_ = true;
+        ++component_changes_;
     }
     obj.destroy_pending_ = true;
     if (obj.attached_) tagged_remove(obj);

@@ -107,6 +107,9 @@ public:
     // How many times an object took a new parent or a root was brought to the front: a cache of
     // the tree's order (the interface's drawing order) is made again when this changed.
     std::uint64_t tree_changes() const { return tree_changes_; }
+    // How many times a component was added to the scene or destroyed: a list of the components of
+    // a kind (all the buttons) is the same as long as this is.
+    std::uint64_t component_changes() const { return component_changes_; }
     // Slash-separated names from a root; the first match at each level.
     SceneObject* find_path(std::string_view path) const;
     // First shown object with the tag, in tree order.
@@ -210,6 +213,7 @@ private:
     std::vector<Component*> routine_owners_;
     std::vector<Component*> all_components_;  // for pause notifications
     std::uint64_t tree_changes_ = 0;
+    std::uint64_t component_changes_ = 0;
     // The objects of the scene (attached, not yet torn down) with each tag, in no set order.
     std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
     void tagged_add(SceneObject& obj);

@@ -239,9 +239,11 @@ TEST_F(UiPointerTest, ThePaintersPiecesFollowTheShownWidgetsAndTheTree) {
     Label& text = hint.add_component<Label>();
     EXPECT_EQ(names(), "A S Panel Hint");
     EXPECT_EQ(world->ui().pieces().back().label, &text);
-    // A moves under the panel, drawn over it; a layout that moves is read as it is now.
+    // A moves under the panel, drawn over it and hit there; a layout that moves is read as it is now.
+    EXPECT_EQ(world->ui().hit({50, 50}), &at("Canvas/Panel"));
     at("Canvas/A").set_parent(&at("Canvas/Panel"));
     EXPECT_EQ(names(), "S Panel A Hint");
+    EXPECT_EQ(world->ui().hit({50, 50}), &at("Canvas/Panel/A"));
     at("Canvas/Panel/A").get_component<RectLayout>()->position = {400, 300};
     in().safe_insets_px = {30, 0, 0, 0};
     in().screen_px = {720, 1280};

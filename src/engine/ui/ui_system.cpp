@@ -172,34 +172,41 @@ void UiSystem::rebuild_targets() const {
     }
 }
 
-bool UiSystem::targets_moved() const {
+// Whether the layouts' and scalers' values of T are those its rectangle was made from, in the
+// order push_values() wrote them.
+bool UiSystem::values_held(const Target& t) const {
+    std::size_t at = 0;
+    auto same = [&](float v) { return at < t.values.size() && t.values[at++] == v; };
+    for (std::size_t i = 0; i < t.chain.size(); ++i) {
+        if (const RectLayout* l = t.layouts[i]) {
+            for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size})
+                if (!same(v.x) || !same(v.y)) return false;
+            if (l->has_portrait())
+                for (Vec2 v : {l->portrait_anchor_min, l->portrait_anchor_max, l->portrait_pivot, l->portrait_position,
+                               l->portrait_size})
+                    if (!same(v.x) || !same(v.y)) return false;
+        }
+        if (const UiScaler* s = t.scalers[i])
+            if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match) ||
+                !same(s->shorter_side ? 1.0f : 0.0f))
+                return false;
+    }
+    return at == t.values.size();
+}
+
+UiSystem::TargetMove UiSystem::targets_moved() const {
+    TargetMove moved = TargetMove::none;
     for (const Target& t : targets_) {
         const SceneObject* o = t.object;
         for (const SceneObject* c : t.chain) {
-            if (o != c) return true;  // moved to another parent
+            if (o != c) return TargetMove::tree;  // moved to another parent
             o = o->parent();
         }
-        if (o) return true;
-        // The layouts' values in the order push_values() wrote them.
-        std::size_t at = 0;
-        auto same = [&](float v) { return at < t.values.size() && t.values[at++] == v; };
-        for (std::size_t i = 0; i < t.chain.size(); ++i) {
-            if (const RectLayout* l = t.layouts[i]) {
-                for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size})
-                    if (!same(v.x) || !same(v.y)) return true;
-                if (l->has_portrait())
-                    for (Vec2 v : {l->portrait_anchor_min, l->portrait_anchor_max, l->portrait_pivot,
-                                   l->portrait_position, l->portrait_size})
-                        if (!same(v.x) || !same(v.y)) return true;
-            }
-            if (const UiScaler* s = t.scalers[i])
-                if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match) ||
-                    !same(s->shorter_side ? 1.0f : 0.0f))
-                    return true;
-        }
-        if (at != t.values.size()) return true;
+        if (o) return TargetMove::tree;
+        // A widget that moves on the screen (the minimap's dots every frame) is only placed again.
+        if (moved == TargetMove::none && !values_held(t)) moved = TargetMove::values;
     }
-    return false;
+    return moved;
 }
 
 void UiSystem::place_targets() const {
@@ -223,11 +230,10 @@ void UiSystem::place_targets() const {
 
 bool UiSystem::refresh_targets() const {
     bool changed = false;
-    // A widget that moved may have gone to another parent: the order is made again as well.
-    if (widgets_changed_ || targets_moved()) {
-        rebuild_targets();
-        changed = true;
-    }
+    // A widget that went to another parent changes the order: the targets are made again.
+    const TargetMove moved = widgets_changed_ ? TargetMove::tree : targets_moved();
+    if (moved == TargetMove::tree) rebuild_targets();
+    if (moved != TargetMove::none) changed = true;
     // Whether an image blocks is read as it is now; a change of it counts as a change.
     for (Target& t : targets_) {
         const bool takes = t.own_widget || (t.image && t.image->blocks_pointer);

@@ -112,7 +112,9 @@ private:
     // Brings the targets up to date; true when they (or their rectangles) changed.
     bool refresh_targets() const;
     void rebuild_targets() const;
-    bool targets_moved() const;
+    enum class TargetMove { none, values, tree };  // what changed since the rectangles were made
+    TargetMove targets_moved() const;
+    bool values_held(const Target& t) const;
     void place_targets() const;
     const Target* hit_target(Vec2 px) const;
     const Target* target_of(const SceneObject& obj) const;

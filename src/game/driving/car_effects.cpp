@@ -110,17 +110,18 @@ void CarEffects::lay_marks(const SceneObject& car, const platform::DrivenCar& dr
     }
 }
 
-// Water thrown up behind the rear wheels, more of it the faster the car goes.
+// Water thrown up behind the rear wheels (powder in snow, less of it), more the faster the car goes.
 void CarEffects::throw_spray(const SceneObject& car, const platform::DrivenCar& driven, float dt_s) {
     ParticleSystem* s = spray.get();
     if (!s) return;
-    const float wet = environment_ ? environment_->look().wetness : 0.0f;
+    const EnvironmentLook* look = environment_ ? &environment_->look() : nullptr;
+    const float amount = look ? std::max(look->wetness, snowy(*look) ? 0.5f : 0.0f) : 0.0f;
     const float kmh = std::abs(driven.speed_kmh());
-    if (wet < 0.2f || kmh < sprayFromKmh) {
+    if (amount < 0.2f || kmh < sprayFromKmh) {
         spray_owed_ = 0;
         return;
     }
-    spray_owed_ += sprayPerS * wet * std::min(1.6f, kmh / 100.0f) * dt_s;
+    spray_owed_ += sprayPerS * amount * std::min(1.6f, kmh / 100.0f) * dt_s;
     const int each = static_cast<int>(spray_owed_);
     if (each <= 0) return;
     spray_owed_ -= static_cast<float>(each);

@@ -6,7 +6,7 @@
 //
 // Also, each optional: MARKS, the tyre marks every sliding wheel lays on the road (and, in a
 // snowy scene, the tracks every wheel leaves in the snow wherever the car goes); SPRAY, the water
-// the rear wheels throw up on a wet road at speed; EXHAUST, a faint puff from the exhaust while
+// the rear wheels throw up on a wet road at speed (and the powder in snow); EXHAUST, a faint puff from the exhaust while
 // the engine idles. Whether the road is snowy or wet is the scene's Environment's to say.
 #include <cstdint>
 

@@ -5,7 +5,11 @@
 
 #include <cmath>
 
+#include "engine/core/scene_object.h"
+#include "engine/render/frame_view.h"
 #include "engine/render/ground_marks.h"
+#include "engine/render/quality.h"
+#include "support/test_world.h"
 
 namespace rm::test {
 namespace {
@@ -107,6 +111,47 @@ TEST(GroundMarks, ALiftOrAJumpEndsTheRibbonAndTrailsNeverJoin) {
     ASSERT_EQ(r.count(), 1);
     EXPECT_NEAR(corner(r, 0, 0).y, 1.05f, 1e-5f);
     EXPECT_NEAR(r.vertices()[5], 0.4f, 1e-5f);
+}
+
+// The frame draws a scene's marks while any still shows: not once they all faded, not while their
+// object is hidden (which takes them off the ground).
+class GroundMarksFrameTest : public WorldFixture {};
+
+TEST_F(GroundMarksFrameTest, MarksAreDrawnUntilTheyFadeOrTheirObjectIsHidden) {
+    scene("lot", R"({ "objects": [
+      { "name": "Cam", "position": [0, 3, -6], "components": [ { "type": "Camera" } ] },
+      { "name": "Marks", "components": [ { "type": "GroundMarks", "lifetime_s": 1, "fade_s": 0.5, "max_marks": 64 } ] }
+    ] })");
+    make_world();
+    load("lot");
+    frames(1);
+    auto* marks = world->find_first<GroundMarks>();
+    ASSERT_NE(marks, nullptr);
+    FrameView view;
+    auto gather = [&] { build_frame_view(*world, 16.0f / 9.0f, world->quality().current(), view); };
+    gather();
+    EXPECT_TRUE(view.marks.empty()) << "nothing laid yet";
+    for (int i = 0; i <= 8; ++i) marks->lay(0, Vec3(0, 0, i * 0.5f), Vec3(0, 1, 0), 1);
+    gather();
+    ASSERT_EQ(view.marks.size(), 1u);
+    EXPECT_EQ(view.marks[0].field, &marks->field());
+    EXPECT_EQ(view.marks[0].look.max_marks, 64);
+    frames(60);  // a second: still fading
+    gather();
+    EXPECT_EQ(view.marks.size(), 1u);
+    EXPECT_NEAR(view.marks[0].now_s - marks->field().newest_s(), 1.0f, 0.05f);
+    frames(40);
+    gather();
+    EXPECT_TRUE(view.marks.empty()) << "faded away";
+    marks->lay(0, Vec3(0, 0, 10), Vec3(0, 1, 0), 1);
+    marks->lay(0, Vec3(0, 0, 11), Vec3(0, 1, 0), 1);
+    gather();
+    EXPECT_EQ(view.marks.size(), 1u);
+    marks->object().set_shown(false);
+    frames(1);
+    EXPECT_EQ(marks->field().count(), 0);
+    gather();
+    EXPECT_TRUE(view.marks.empty());
 }
 
 }  // namespace

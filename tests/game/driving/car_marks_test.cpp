@@ -1,6 +1,6 @@
 // What the player's car leaves on the road in the shipped scenes: tyre marks where its wheels slid
 // or stopped hard and none where it only rolled, tracks wherever it goes in snow, spray from a wet
-// road and a puff from the exhaust while it idles.
+// or snowy road and a puff from the exhaust while it idles.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -127,12 +127,12 @@ TEST_F(CarMarksTest, InSnowEveryWheelLeavesATrackWhereverTheCarGoes) {
     EXPECT_EQ(marks().version(), version);
 }
 
-TEST_F(CarMarksTest, AWetRoadSpraysAtSpeedAndAnIdlingEngineBreathesFromTheBack) {
+TEST_F(CarMarksTest, AWetOrSnowyRoadSpraysAtSpeedAndAnIdlingEngineBreathesFromTheBack) {
     struct Case {
         const char* scene;
-        bool wet;
+        bool sprays;  // wet, or powder snow
     };
-    for (const Case& k : {Case{"SerbesGunduzYagmur", true}, Case{"SerbesGunduz", false}}) {
+    for (const Case& k : {Case{"SerbesGunduzYagmur", true}, Case{"SerbesGunduzKar", true}, Case{"SerbesGunduz", false}}) {
         SCOPED_TRACE(k.scene);
         open(k.scene);
         ParticleSystem& exhaust = *effects->exhaust;
@@ -145,7 +145,7 @@ TEST_F(CarMarksTest, AWetRoadSpraysAtSpeedAndAnIdlingEngineBreathesFromTheBack) 
         throw_car(-200, 0, Vec3(0, 0, 20));
         frames(40);
         EXPECT_FALSE(exhaust.emitting()) << "driving, the puff is lost in the engine's noise";
-        if (k.wet) {
+        if (k.sprays) {
             ASSERT_GT(spray.field().size(), 10u);
             for (const Particle& p : spray.field().particles())
                 EXPECT_LT(glm::dot(p.position - car->position(), car->forward()), 0.0f) << "behind the car";

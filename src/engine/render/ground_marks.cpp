@@ -50,8 +50,12 @@ void MarkField::lift(int trail) {
     if (trail >= 0 && static_cast<std::size_t>(trail) < trails_.size()) trails_[static_cast<std::size_t>(trail)] = Trail{};
 }
 
-void MarkField::clear() {
+void MarkField::lift_all() {
     for (Trail& t : trails_) t = Trail{};
+}
+
+void MarkField::clear() {
+    lift_all();
     vertices_.clear();
     serials_.clear();
     count_ = 0;

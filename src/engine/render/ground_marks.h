@@ -48,6 +48,7 @@ public:
     void lay(int trail, const Vec3& point, const Vec3& normal, float strength, float now_s, const MarkLook& look);
     // Ends TRAIL: its next point starts a new ribbon.
     void lift(int trail);
+    void lift_all();
     void clear();
 
     // Quads laid (at most MAX_MARKS: the ring's slots in use), and every quad ever laid.
@@ -113,6 +114,7 @@ public:
     // Grows TRAIL to POINT with STRENGTH (0..1); see MarkField::lay.
     void lay(int trail, const Vec3& point, const Vec3& normal, float strength);
     void lift(int trail) { field_.lift(trail); }
+    void lift_all() { field_.lift_all(); }
     // Lifts every trail and takes every mark off the ground.
     void clear() { field_.clear(); }
 

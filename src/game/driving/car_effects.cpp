@@ -47,8 +47,7 @@ void CarEffects::on_start() {
 void CarEffects::stop_all() {
     if (ParticleSystem* s = smoke.get(); s && s->emitting()) s->stop();
     if (ParticleSystem* e = exhaust.get(); e && e->emitting()) e->stop();
-    if (GroundMarks* m = marks.get())
-        for (int i = 0; i < 8; ++i) m->lift(i);
+    if (GroundMarks* m = marks.get()) m->lift_all();
 }
 
 void CarEffects::on_frame() {
@@ -66,7 +65,7 @@ void CarEffects::on_frame() {
         const bool sliding = driven->slip01() >= slipStarts && std::abs(driven->speed_kmh()) >= smokeFromKmh;
         if (sliding != s->emitting()) sliding ? s->play() : s->stop();
     }
-    lay_marks(*car, *driven);
+    lay_marks(*driven);
     throw_spray(*car, *driven, dt);
     puff_exhaust(*car, *driven);
     const platform::CarPhysics::Hit& hit = driven->last_hit();
@@ -83,8 +82,7 @@ void CarEffects::on_frame() {
 
 // Each wheel is one trail: it marks the road while it slides (or, in snow, whenever it rolls),
 // and lifts off the moment it grips again or leaves the ground.
-void CarEffects::lay_marks(const SceneObject& car, const platform::DrivenCar& driven) {
-    (void)car;
+void CarEffects::lay_marks(const platform::DrivenCar& driven) {
     GroundMarks* m = marks.get();
     if (!m) return;
     const bool snow = environment_ && snowy(environment_->look());

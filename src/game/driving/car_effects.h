@@ -49,7 +49,7 @@ public:
     void on_frame() override;
 
 private:
-    void lay_marks(const SceneObject& car, const platform::DrivenCar& driven);
+    void lay_marks(const platform::DrivenCar& driven);
     void throw_spray(const SceneObject& car, const platform::DrivenCar& driven, float dt_s);
     void puff_exhaust(const SceneObject& car, const platform::DrivenCar& driven);
     void stop_all();

@@ -31,4 +31,15 @@ void add_driving_checks(ScenarioRunner& runner);
 //   expect replay paused|playing, expect replay speed V, expect replay at T (seconds of the drive)
 //   expect replay store untouched   nothing was written to the store since the note
 void add_ghost_checks(ScenarioRunner& runner);
+// The drift lot's score:
+//   drift note                      keep the session's total now
+//   drift until drifting|banked|lost|over MAX_S
+//                                   run frames until the car drifts, a chain is banked or lost, or
+//                                   the session is over; fail after MAX_S
+//   expect drift total|best|chain|banked|lost V    the total, the best session, the running
+//                                   chain's points (times its multiplier), the chains banked or lost
+//   expect drift WHAT above V | expect drift WHAT noted | expect drift WHAT above-noted
+//   expect drift board              the pop-up shows the last banked chain ("+1080"), the board the
+//                                   total and the best, the chain's label the running chain
+void add_drift_checks(ScenarioRunner& runner);
 }  // namespace rm::game

@@ -24,8 +24,8 @@ constexpr float kStillKmh = 3;
 // A spin is noticed only while the car still moves this fast.
 constexpr float kSpinNoticedKmh = 10;
 
-std::string clock_text(float seconds) {
-    const int s = static_cast<int>(std::ceil(std::max(0.0f, seconds) - 1e-4f));
+// "1:42" for the whole seconds left S.
+std::string clock_text(int s) {
     const std::string ss = std::to_string(s % 60);
     return std::to_string(s / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss;
 }
@@ -243,17 +243,21 @@ void DriftScore::end_session() {
 }
 
 void DriftScore::show_texts() {
-    if (Label* l = timeText.get()) l->set_text(clock_text(sessionS - run_s_));
+    // Written only when what they say changes: most frames nothing does.
+    // The seconds left, rounded up: the clock reads 0:00 only when the session is over.
+    const Board now{static_cast<int>(std::ceil(std::max(0.0f, sessionS - run_s_) - 1e-4f)), total_, best(),
+                    chain_.active() && !over_ ? std::lround(chain_.points()) : -1, chain_.multiplier()};
+    if (shown_ && *shown_ == now) return;
+    if (Label* l = timeText.get()) l->set_text(clock_text(now.seconds_left));
     if (Label* l = totalText.get())
-        l->set_text(std::string(text_in(language_, "Gesamt ", "Total ", "Toplam ")) + std::to_string(total_));
+        l->set_text(std::string(text_in(language_, "Gesamt ", "Total ", "Toplam ")) + std::to_string(now.total));
     if (Label* l = bestText.get())
-        l->set_text(std::string(text_in(language_, "Bestwert ", "Best ", "En iyi ")) + std::to_string(best()));
+        l->set_text(std::string(text_in(language_, "Bestwert ", "Best ", "En iyi ")) + std::to_string(now.best));
     if (Label* l = chainText.get()) {
-        const bool running = chain_.active() && !over_;
+        const bool running = now.chain >= 0;
         if (running) {
-            const long pts = std::lround(chain_.points());
             // "Drift" is the word in all three languages.
-            l->set_text("Drift " + std::to_string(pts) + (chain_.multiplier() > 1 ? "  \u00d7" + std::to_string(chain_.multiplier()) : ""));
+            l->set_text("Drift " + std::to_string(now.chain) + (now.multiplier > 1 ? "  \u00d7" + std::to_string(now.multiplier) : ""));
             // The news of a lost chain gives way to the next one.
             if (Label* lost = lostText.get(); lost && lost_until_s_ >= 0) {
                 lost->object().set_shown(false);
@@ -262,6 +266,7 @@ void DriftScore::show_texts() {
         }
         if (l->object().shown_self() != running) l->object().set_shown(running);
     }
+    shown_ = now;
 }
 
 }  // namespace rm::game

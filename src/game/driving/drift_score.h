@@ -16,6 +16,7 @@
 // first moves; when it is over a chain still running is banked, the game freezes and the session
 // panel shows the total and the best. The best session of the lot is kept as the lot's ghost
 // (GhostRun, ghost.h): its total is the ghost's result, so no store key holds it.
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -132,6 +133,15 @@ private:
     void show_texts();
     long kept_best() const;
 
+    // What the board and the chain's label say, as last written.
+    struct Board {
+        int seconds_left;
+        long total, best;
+        long chain;  // the running chain's points, -1 with none
+        int multiplier;
+        bool operator==(const Board&) const = default;
+    };
+    std::optional<Board> shown_;
     DriftChain chain_{DriftRules{}};
     float language_ = 0;
     float run_s_ = 0;

@@ -22,6 +22,8 @@ void add_driving_checks(ScenarioRunner& runner);
 //   expect ghost follows            the kept ghost is the noted tape, and the ghost stands where the
 //                                   noted run's car was at the same time on the run's clock
 //   expect ghost ahead|behind       the gap at the last gate shows the ghost ahead ("+") or behind
+//   expect ghost beside-replay      the ghost is within 0.25 m of the replay's car (a drive that
+//                                   went as the kept run did)
 // and the replay's:
 //   replay note                     keep the drive's tape so far and write the store out
 //   expect replay none              no replay runs

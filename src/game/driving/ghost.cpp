@@ -124,9 +124,12 @@ void GhostRun::place_ghost(float t_s) {
 }
 
 void GhostRun::on_frame() {
+    drive_s_ += world().time().frame_s;
     Progress now;
     if (!progress(now)) return;
     const float t = now.t_s;
+    // A checkpoint run's clock is the drive's; a drift session's starts later.
+    if (!origin_s_ && (run.set() || t > 0)) origin_s_ = run.set() ? 0.0f : static_cast<float>(drive_s_) - t;
     if (!finished_) {
         if (const SceneObject* car = platform::find_player_car(world())) {
             if (tape_.empty()) {
@@ -142,7 +145,7 @@ void GhostRun::on_frame() {
         if (now.passed > passed_) note_gate(now.passed, t);
         if (now.over) finish(now.result);
     }
-    place_ghost(replay_t_s_ ? *replay_t_s_ : t);
+    place_ghost(replay_t_s_ ? run_time_at(*replay_t_s_) : t);
     if (Label* l = gapText.get(); l && l->object().shown_self() && world().time().game_s > gap_until_s_)
         l->object().set_shown(false);
 }
@@ -150,7 +153,7 @@ void GhostRun::on_frame() {
 void GhostRun::follow_replay(std::optional<float> t_s) {
     replay_t_s_ = t_s;
     Progress now;
-    place_ghost(t_s ? *t_s : (progress(now) ? now.t_s : 0.0f));
+    place_ghost(t_s ? run_time_at(*t_s) : (progress(now) ? now.t_s : 0.0f));
 }
 
 void GhostRun::note_gate(int passed, float t_s) {

@@ -57,9 +57,12 @@ public:
     SceneObject* ghost_car() const { return ghost_.get(); }
     // The time on the run's clock the ghost was last put at.
     float ghost_t_s() const { return ghost_t_s_; }
-    // While a replay runs the ghost drives on the replay's clock (the run's clock is the drive's
-    // game time until the finish); nothing (std::nullopt) gives it back to the run's clock.
+    // While a replay runs the ghost drives on the replay's clock (the drive's game time; a
+    // checkpoint run's clock is the same until the finish, a drift session's starts with the car's
+    // first move); nothing (std::nullopt) gives it back to the run's clock.
     void follow_replay(std::optional<float> t_s);
+    // The run's clock at DRIVE_S of the drive's game time.
+    float run_time_at(float drive_s) const { return drive_s - origin_s_.value_or(0.0f); }
 
 private:
     // Where the raced run stands now.
@@ -84,6 +87,8 @@ private:
     float gap_until_s_ = -1;
     float ghost_t_s_ = 0;
     std::optional<float> replay_t_s_;
+    double drive_s_ = 0;            // game time since the scene started
+    std::optional<float> origin_s_;  // the drive's time when the run's clock started
 };
 
 }  // namespace rm::game

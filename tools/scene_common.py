@@ -343,7 +343,7 @@ def wreck_panel():
 
 
 def canvas(scene, hud_extra, panels):
-    end_panels = ["Canvas/WreckPanel"] + [p for p in ("Canvas/TimeUpPanel", "Canvas/FinishPanel")
+    end_panels = ["Canvas/WreckPanel"] + [p for p in ("Canvas/TimeUpPanel", "Canvas/FinishPanel", "Canvas/DriftPanel")
                                           if any(x["name"] == p.split("/")[1] for x in panels)]
     return obj("Canvas", comps=[
         {"type": "UiScaler", "reference_resolution": [1920, 1080], "match": 0.5},

@@ -73,7 +73,9 @@ TEST(DriftChain, EarnsByAngleSpeedAndTimeIsBankedCleanlyOrLost) {
         EXPECT_EQ(last, c.end) << c.what;
         const long worth = c.end == End::none ? chain.value() : chain.ended_value();
         EXPECT_NEAR(static_cast<double>(worth), static_cast<double>(c.value), 2.0) << c.what;
-        if (c.end != End::none) EXPECT_FALSE(chain.active()) << c.what;
+        if (c.end != End::none) {
+            EXPECT_FALSE(chain.active()) << c.what;
+        }
     }
 }
 

@@ -714,9 +714,9 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
         char text[320];
         std::snprintf(text, sizeof text,
                       "fps: %.1f at quality %d (%s): scene %dx%d, msaa %d, shadows %d px, %d meshes, %d triangles, %d draws, "
-                      "%d particles; %.1f ms of processor time a frame, all threads",
+                      "%d particles, %d tyre marks; %.1f ms of processor time a frame, all threads",
                       static_cast<double>(n) / s, q.level(), q.current().name.c_str(), st.target_w, st.target_h, st.msaa,
-                      st.shadow_px, st.meshes, st.triangles, st.draw_calls, st.particles, cpu_ms);
+                      st.shadow_px, st.meshes, st.triangles, st.draw_calls, st.particles, st.marks, cpu_ms);
         r.print(text);
         return true;
     });

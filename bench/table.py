@@ -36,6 +36,8 @@ KNOWN = OrderedDict([
     ("BM_TrafficPhysicsStep", ("traffic scene, physics step with N cars", "", "cars")),
     ("BM_FrameAgainstRawBullet", ("heaviest scene (TrafikGece): one headless frame against a bare Bullet step of the same bodies",
                                   "at most 1.2× the bare step (ratio)", None)),
+    ("BM_DriveAgainstRawBullet", ("heaviest scene (TrafikGece): a second of a scripted drive through the scenario runner "
+                                  "against the bare Bullet world's steps of that second", "at least 0.8× as fast (ratio)", None)),
     ("BM_Window_FirstHubFrame", ("window: process start to the first drawn hub frame", "under 0.5 s", None)),
     ("BM_Window_DrivingFps", ("window: 1280×720 frames per second, heaviest drive, quality level N",
                               "60 or more at level 2", "level")),

@@ -266,6 +266,37 @@ void BM_Window_ModelsFps(benchmark::State& state) {
 }
 BENCHMARK(BM_Window_ModelsFps)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What tyre marks cost: the snowy valley at Medium (where every wheel leaves a track) with the car
+// standing where it starts (none), then after a long handbrake donut that lays thousands of short
+// quads, seen from the car standing among them.
+void BM_Window_TyreMarksFps(benchmark::State& state) {
+    if (!ready(state)) return;
+    Scratch s;
+    const std::string donut = state.range(0) == 0 ? ""
+        : "key e tap\nframes 5\nkey w down\nseconds 2\nkey d down\nkey space down\nseconds 14\n"
+          "key space up\nkey d up\nkey w up\nkey s down\nseconds 2\nkey s up\nseconds 2\n";
+    const fs::path scn = s.write("fps.scn", "scene \"SerbesGunduzKar\"\nquality 2\nframes 30\n" + donut + "frames 30\nfps 300\n");
+    double fps = 0, marks = 0, draws = 0;
+    for (auto _ : state) {
+        const Run r = run_game({"--window", "--no-vsync", "--width", "1280", "--height", "720", "--scenario",
+                                scn.string(), "--data-dir", (s.dir / "data").string()});
+        std::smatch m;
+        if (!std::regex_search(r.out, m, std::regex("fps: ([0-9.]+).* ([0-9]+) draws, .* ([0-9]+) tyre marks"))) {
+            state.SkipWithError(("no frame rate reported: " + r.out).c_str());
+            return;
+        }
+        fps = std::stod(m[1]);
+        draws = std::stod(m[2]);
+        marks = std::stod(m[3]);
+        state.SetIterationTime(1.0 / fps);
+    }
+    state.counters["fps"] = fps;
+    state.counters["draws"] = draws;
+    state.counters["marks"] = marks;
+    state.SetLabel(state.range(0) == 0 ? "no marks" : "after a donut");
+}
+BENCHMARK(BM_Window_TyreMarksFps)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Resident memory after each of ten scene loads in the window (target: under 200 MB, and not
 // growing from load to load).
 void BM_Window_MemoryOverTenLoads(benchmark::State& state) {

@@ -20,6 +20,7 @@ from scene_layouts import LAYOUTS  # noqa: E402
 from scene_pieces import all_templates  # noqa: E402
 from scenekit import label, ui  # noqa: E402
 from scene_extras import run_record  # noqa: E402
+from scene_drift import drift_parts  # noqa: E402
 from scene_ghost import add_ghost  # noqa: E402
 from scene_photo import add_photo  # noqa: E402
 from scene_replay import add_replay  # noqa: E402
@@ -44,6 +45,10 @@ def assemble(s, coin_count):
         entries += run_record(s, panels)
     if s.name == "Drif":
         hud_extra.append(ui("DriftPoints", "top", (0, 150), (600, 110), [label("", 86, "#ffd24a")]))
+        world, hud, drift_panels = drift_parts()
+        entries += world
+        hud_extra += hud
+        panels += drift_panels
     entries += s.systems
     entries.append(canvas(s, hud_extra, panels))
     entries.append(interface_sounds("Canvas/Hud/Countdown" if s.name.startswith("Point") else None))

@@ -85,7 +85,8 @@ def car(spawn, yaw):
 
 
 def car_effects():
-    """Tyre smoke while the car slides, and sparks where it strikes something."""
+    """Tyre smoke while the car slides, sparks where it strikes something, tyre marks on the road
+    (tracks in snow), spray from a wet road and a puff from the exhaust at idle."""
     if not (has_type("ParticleSystem") and has_type("CarEffects")):
         return []
     smoke = particles("smoke", play_on_start=False, rate_per_s=36, lifetime_s=1.6, speed_mps=1.2, spread_deg=60,
@@ -94,8 +95,20 @@ def car_effects():
     sparks = particles("explosion", play_on_start=False, loop=False, burst=0, lifetime_s=0.45, speed_mps=7,
                        spread_deg=70, size_m=0.09, end_size_m=0.03, color=[1, 0.82, 0.35, 1], end_color=[1, 0.4, 0.1, 0],
                        gravity_mps2=9.8, drag=0.5, max_particles=120)
-    return [obj("CarEffects", comps=[{"type": "CarEffects", "smoke": "CarEffects/TyreSmoke", "sparks": "CarEffects/Sparks"}],
-                kids=[obj("TyreSmoke", comps=[smoke]), obj("Sparks", comps=[sparks])])]
+    effects = {"type": "CarEffects", "smoke": "CarEffects/TyreSmoke", "sparks": "CarEffects/Sparks"}
+    kids = [obj("TyreSmoke", comps=[smoke]), obj("Sparks", comps=[sparks])]
+    if has_type("GroundMarks"):
+        effects["marks"] = "CarEffects/TyreMarks"
+        kids.append(obj("TyreMarks", comps=[{"type": "GroundMarks", "width_m": 0.25, "max_marks": 3072}]))
+    spray = particles("dust", play_on_start=False, loop=False, lifetime_s=0.6, speed_mps=4.0, spread_deg=35,
+                      size_m=0.4, end_size_m=1.5, color=[0.82, 0.86, 0.92, 0.1], end_color=[0.88, 0.9, 0.95, 0],
+                      gravity_mps2=4.0, drag=2.5, max_particles=360)
+    exhaust = particles("smoke", play_on_start=False, rate_per_s=7, lifetime_s=1.4, speed_mps=0.7, spread_deg=18,
+                        size_m=0.07, end_size_m=0.55, color=[0.78, 0.78, 0.8, 0.22], end_color=[0.86, 0.86, 0.88, 0],
+                        gravity_mps2=-0.25, drag=1.2, max_particles=24)
+    effects.update({"spray": "CarEffects/Spray", "exhaust": "CarEffects/Exhaust"})
+    kids += [obj("Spray", comps=[spray]), obj("Exhaust", comps=[exhaust])]
+    return [obj("CarEffects", comps=[effects], kids=kids)]
 
 
 def coins(count):
@@ -330,7 +343,7 @@ def wreck_panel():
 
 
 def canvas(scene, hud_extra, panels):
-    end_panels = ["Canvas/WreckPanel"] + [p for p in ("Canvas/TimeUpPanel", "Canvas/FinishPanel")
+    end_panels = ["Canvas/WreckPanel"] + [p for p in ("Canvas/TimeUpPanel", "Canvas/FinishPanel", "Canvas/DriftPanel")
                                           if any(x["name"] == p.split("/")[1] for x in panels)]
     return obj("Canvas", comps=[
         {"type": "UiScaler", "reference_resolution": [1920, 1080], "match": 0.5},

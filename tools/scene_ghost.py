@@ -1,5 +1,6 @@
-"""The ghost of a checkpoint run: the component that tapes the run and drives the kept best run
-beside the player, the gap label under the countdown and the ghost's own dot on the minimap."""
+"""The ghost of a checkpoint run or of a drift session: the component that tapes the run and
+drives the kept best run beside the player, the gap label under a checkpoint run's countdown and
+the ghost's own dot on the minimap."""
 from scenekit import has_type, image, label, obj, ui
 
 
@@ -8,8 +9,10 @@ def _child(entry, name):
 
 
 def add_ghost(entries):
-    """Adds the ghost to a checkpoint scene's ENTRIES (after its canvas and run record)."""
-    if not has_type("GhostRun") or not any(e.get("name") == "RunRecord" for e in entries):
+    """Adds the ghost to a checkpoint scene's or the drift lot's ENTRIES (after its canvas and its
+    run record or drift score)."""
+    raced = next((e["name"] for e in entries if e.get("name") in ("RunRecord", "DriftScore")), None)
+    if not has_type("GhostRun") or raced is None:
         return
     canvas = next(e for e in entries if e.get("name") == "Canvas")
     hud = _child(canvas, "Hud")
@@ -20,7 +23,10 @@ def add_ghost(entries):
     minimap["children"].insert(minimap["children"].index(car_dot), ui(
         "Ghost", "center", (0, 0), (14, 14), [image([0.75, 0.9, 1.0, 0.8], blocks=False),
                                              dict(marker, ghost="Ghost")], shown=False))
-    hud["children"].append(ui("GhostGap", "top", (0, 130), (500, 70), [label("", 54, "#bfe3ff")], shown=False))
-    loader = "CarLoader"
-    entries.append(obj("Ghost", comps=[{"type": "GhostRun", "run": "RunRecord", "cars": loader,
-                                        "gapText": "Canvas/Hud/GhostGap", "mapDot": "Canvas/Hud/MiniMap/Ghost"}]))
+    if raced == "RunRecord":
+        hud["children"].append(ui("GhostGap", "top", (0, 130), (500, 70), [label("", 54, "#bfe3ff")], shown=False))
+        comp = {"type": "GhostRun", "run": raced, "cars": "CarLoader", "gapText": "Canvas/Hud/GhostGap"}
+    else:
+        comp = {"type": "GhostRun", "drift": raced, "cars": "CarLoader"}
+    comp["mapDot"] = "Canvas/Hud/MiniMap/Ghost"
+    entries.append(obj("Ghost", comps=[comp]))

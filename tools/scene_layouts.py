@@ -641,7 +641,7 @@ def drift():
     gates = []
     for i, (x, z, yaw, pts) in enumerate(points):
         gates.append(obj("PointGate%d" % (i + 1), template="point_gate", pos=(x, 0, z), rot=(0, yaw, 0),
-                         set_={".": {"pointText": {"levol": "Canvas/Hud/DriftPoints", "cSayi": pts}},
+                         set_={".": {"pointText": {"levol": "Canvas/Hud/DriftPoints", "cSayi": pts, "score": "DriftScore"}},
                                "Sign": {"Text3D": {"text": "+%s" % ("%g" % pts)}},
                                "SignBack": {"Text3D": {"text": "+%s" % ("%g" % pts)}}}))
     s.add(obj("PointGates", kids=gates))

@@ -1,5 +1,5 @@
 """Watching the drive again: the component that tapes every drive, a "Replay" button on each end
-panel (finish, time up, wreck) and the replay's own bar of controls along the bottom."""
+panel (finish, time up, wreck, the drift session's end) and the replay's own bar of controls along the bottom."""
 from scenekit import action, button, has_type, image, label, obj, ui
 
 DARK = [0.05, 0.07, 0.1, 0.82]
@@ -7,7 +7,7 @@ BLUE = "#2e7dd7"
 GREY = "#6b6f7a"
 PURPLE = "#7a4fc9"
 
-END_PANELS = ("FinishPanel", "TimeUpPanel", "WreckPanel")
+END_PANELS = ("FinishPanel", "TimeUpPanel", "WreckPanel", "DriftPanel")
 
 
 def _child(entry, name):

@@ -61,6 +61,21 @@ TEST_F(InterfaceSoundsTest, EachPressOfAButtonTapsOnceAndIsHeard) {
     EXPECT_EQ(sounds().taps(), 2);
 }
 
+TEST_F(InterfaceSoundsTest, AButtonMadeAfterTheScreenOpenedTapsToo) {
+    make();
+    run_s(0.5f);  // the screen's buttons have been looked at again since
+    SceneObject& later = world->create_object("Later");
+    later.add_component<RectLayout>().anchor = "stretch";
+    later.get_component<RectLayout>()->size = {0, 0};
+    later.add_component<Button>();
+    later.set_parent(&at("Canvas"));  // over Go
+    run_s(0.3f);
+    world->input().pointer_down(Vec2(200, 200));
+    run_s(0.1f);
+    ASSERT_TRUE(later.get_component<Button>()->pressed);
+    EXPECT_EQ(sounds().taps(), 1);
+}
+
 TEST_F(InterfaceSoundsTest, CoinsComingInChimeAndCoinsSpentRingTheTill) {
     make();
     world->store().set_float("Coins", 100);

@@ -193,5 +193,74 @@ TEST_F(UiPointerTest, TheMouseAndAFingerAreTwoPointers) {
     EXPECT_EQ(world->ui().hit({350, 50}), nullptr);
 }
 
+TEST_F(UiPointerTest, AWidgetIsHitWhereItIsDrawnInsideThePhonesSafeArea) {
+    in().safe_insets_px = {100, 40, 0, 0};  // a notch on the left, a bar at the top
+    frames(1);
+    const Rect a = world->ui().rect_of(at("Canvas/A"));
+    EXPECT_EQ(a.min, Vec2(100, 40));
+    EXPECT_EQ(world->ui().hit({50, 20}), nullptr) << "the notch takes no pointer";
+    EXPECT_EQ(world->ui().hit({250, 120}), &at("Canvas/A")) << "A where it is drawn";
+    in().finger_down(1, {250, 120});
+    in().finger_up(1, {250, 120});
+    frames(1);
+    EXPECT_EQ(clicks("Sfx"), 1u);
+    in().safe_insets_px = {0, 0, 0, 0};  // the phone turned round: the widgets move back
+    frames(1);
+    EXPECT_EQ(world->ui().hit({250, 120}), nullptr);
+    EXPECT_EQ(world->ui().hit({50, 20}), &at("Canvas/A"));
+}
+
+// The painter's list: the shown objects with a layout and a widget, in drawing order, kept up to
+// date as widgets come and go and objects move in the tree, and placed as rect_of() places them.
+TEST_F(UiPointerTest, ThePaintersPiecesFollowTheShownWidgetsAndTheTree) {
+    const auto names = [&] {
+        std::string out;
+        for (const UiPiece& p : world->ui().pieces()) {
+            out += (out.empty() ? "" : " ") + p.object->name();
+            EXPECT_EQ(p.image, p.object->get_component<Image>());
+            EXPECT_EQ(p.button, p.object->get_component<Button>());
+            const Rect r = world->ui().rect_of(p);
+            const Rect want = world->ui().rect_of(*p.object);
+            EXPECT_EQ(r.min, want.min) << p.object->name();
+            EXPECT_EQ(r.max, want.max) << p.object->name();
+            EXPECT_EQ(world->ui().scale_of(p), world->ui().scale_of(*p.object));
+        }
+        return out;
+    };
+    EXPECT_EQ(names(), "A B S") << "the hidden panel and the canvas without a widget are left out";
+    at("Canvas/Panel").set_shown(true);
+    at("Canvas/B").set_shown(false);
+    EXPECT_EQ(names(), "A S Panel");
+    // A label made in code, under a scaler of its own, at the end of the canvas.
+    SceneObject& hint = world->create_object("Hint");
+    hint.set_parent(&at("Canvas"));
+    hint.add_component<UiScaler>().reference_resolution = {640, 360};
+    hint.add_component<RectLayout>().position = {10, 20};
+    Label& text = hint.add_component<Label>();
+    EXPECT_EQ(names(), "A S Panel Hint");
+    EXPECT_EQ(world->ui().pieces().back().label, &text);
+    // A moves under the panel, drawn over it and hit there; a layout that moves is read as it is now.
+    EXPECT_EQ(world->ui().hit({50, 50}), &at("Canvas/Panel"));
+    at("Canvas/A").set_parent(&at("Canvas/Panel"));
+    EXPECT_EQ(names(), "S Panel A Hint");
+    EXPECT_EQ(world->ui().hit({50, 50}), &at("Canvas/Panel/A"));
+    at("Canvas/Panel/A").get_component<RectLayout>()->position = {400, 300};
+    in().safe_insets_px = {30, 0, 0, 0};
+    in().screen_px = {720, 1280};
+    EXPECT_EQ(names(), "S Panel A Hint");
+    // A root brought to the front is drawn last; a disabled label is not drawn.
+    SceneObject& top = world->create_object("Top");
+    top.add_component<RectLayout>();
+    top.add_component<Label>();
+    world->attach(top);
+    EXPECT_EQ(names(), "S Panel A Hint Top");
+    world->bring_to_front(at("Canvas"));
+    EXPECT_EQ(names(), "Top S Panel A Hint");
+    text.set_enabled(false);
+    EXPECT_EQ(names(), "Top S Panel A");
+    world->destroy(at("Canvas/Panel"));
+    EXPECT_EQ(names(), "Top S");
+}
+
 }  // namespace
 }  // namespace rm::test

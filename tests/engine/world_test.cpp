@@ -2,6 +2,7 @@
 // step, destroys at the end of the frame, scene loads after the frame is drawn, persistence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/scene/loader.h"
@@ -110,6 +111,51 @@ TEST_F(WorldTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     SceneObject& y = world->create_object("y");
     world->attach(y);
     EXPECT_EQ(world->get(id), nullptr);
+}
+
+// The World's lists of tagged objects find what a walk of the scene finds, whatever happened to
+// the objects since they were loaded.
+TEST_F(WorldTest, TaggedObjectsAreFoundAsTheSceneHasThem) {
+    scene("A", R"({"objects": [{"name": "a", "tag": "T"}, {"name": "box", "children": [{"name": "b", "tag": "T"},
+        {"name": "c", "tag": "U"}]}, {"name": "d"}]})");
+    scene("B", R"({"objects": [{"name": "e", "tag": "T"}]})");
+    make_world();
+    load("A");
+    const auto names = [&](const char* tag) {
+        std::vector<SceneObject*> found;
+        world->collect_with_tag(tag, found);
+        auto walked = world->find_all_by_tag(tag);
+        std::sort(found.begin(), found.end());
+        std::sort(walked.begin(), walked.end());
+        EXPECT_EQ(found, walked) << tag;
+        EXPECT_EQ(world->count_shown_with_tag(tag), walked.size()) << tag;
+        std::vector<std::string> out;
+        for (SceneObject* o : found) out.push_back(o->name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names("T"), (Names{"a", "b"}));
+    at("box").set_shown(false);
+    EXPECT_EQ(names("T"), (Names{"a"})) << "under a hidden parent";
+    at("box").set_shown(true);
+    at("d").set_tag("T");
+    at("box/c").set_tag("T");
+    at("a").set_tag("");
+    EXPECT_EQ(names("T"), (Names{"b", "c", "d"}));
+    EXPECT_EQ(names("U"), Names{});
+    SceneObject& loose = world->create_object("f");
+    loose.set_tag("T");
+    EXPECT_EQ(names("T"), (Names{"b", "c", "d"})) << "not part of the scene yet";
+    loose.set_parent(&at("d"));
+    EXPECT_EQ(names("T"), (Names{"b", "c", "d", "f"}));
+    world->destroy(at("box"));
+    EXPECT_EQ(names("T"), (Names{"d", "f"})) << "from the moment it is destroyed";
+    frames(1);
+    EXPECT_EQ(names("T"), (Names{"d", "f"}));
+    world->load_scene("B");
+    frames(1);
+    EXPECT_EQ(names("T"), (Names{"e"})) << "the old scene's objects are gone";
 }
 
 TEST_F(WorldTest, SceneLoadHappensAfterTheFrameAndKeepsPersistentObjects) {

@@ -331,6 +331,24 @@ TEST_F(HandlingTest, ChaseCameraStaysOutOfWallsAndOutOfTheCar) {
     EXPECT_GT(from_car(), 6.0f);
 }
 
+// A car standing between the driver and a wall behind: the camera neither comes in for the car
+// nor loses the wall beyond it.
+TEST_F(HandlingTest, ChaseCameraSeesAWallBeyondACarBehind) {
+    const std::string parked = "{ \"name\": \"Parked\", \"position\": [0, 1.5, -3.5], \"components\": [ { \"type\": "
+                               "\"BoxCollider\", \"size\": [4, 3, 0.6] }, { \"type\": \"RigidBody\", \"mass\": 1500 } ] }";
+    const std::string camera = "{ \"name\": \"Camera\", \"components\": [ { \"type\": \"FollowCamera\" } ] }";
+    const std::string wall = "{ \"name\": \"Wall\", \"position\": [0, 3, -5.5], \"components\": [ { \"type\": "
+                             "\"BoxCollider\", \"size\": [30, 6, 1] } ] }";
+    drive_car("car_sprinter", parked + ", " + camera + ", " + wall);
+    for (int i = 0; i < 60; ++i) {
+        frames(1, kDt);
+        ASSERT_GT(at("Camera").position().z, -5.0f) << "on the car's side of the wall, frame " << i;
+    }
+    at("Wall").set_position(Vec3(0, 3, -40));
+    drive_s(4);
+    EXPECT_LT(at("Camera").position().z, -5.5f) << "the car behind does not hold the camera in";
+}
+
 // The catalogue's dearer cars are felt: quicker, faster, more grip in the same full-lock step.
 TEST_F(HandlingTest, DearerCarsDriveDifferently) {
     struct Figures {

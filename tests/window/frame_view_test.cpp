@@ -113,6 +113,44 @@ TEST_F(FrameViewTest, TheHighestPriorityShownEnabledCameraDraws) {
     EXPECT_TRUE(view.items.empty());
 }
 
+// The weather's kept camera is the one active_camera() finds, whatever became of the cameras.
+TEST_F(FrameViewTest, AKeptActiveCameraIsTheOneThatDraws) {
+    scene("s", R"({ "objects": [
+      { "name": "A", "components": [ { "type": "Camera", "priority": 1 } ] },
+      { "name": "B", "components": [ { "type": "Camera", "priority": 5 } ] },
+      { "name": "C", "components": [ { "type": "Camera", "priority": 1 } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    ActiveCamera kept;
+    const auto same = [&](const char* when) {
+        Camera* now = active_camera(*world);
+        EXPECT_EQ(kept.get(*world), now) << when;
+        return now ? now->object().name() : std::string("none");
+    };
+    EXPECT_EQ(same("at first"), "B");
+    at("B").get_component<Camera>()->set_enabled(false);
+    EXPECT_EQ(same("disabled"), "C");
+    at("A").get_component<Camera>()->priority = 2;
+    EXPECT_EQ(same("a priority raised"), "A");
+    at("A").set_shown(false);
+    EXPECT_EQ(same("hidden"), "C");
+    world->bring_to_front(at("C"));
+    at("A").set_shown(true);
+    at("A").get_component<Camera>()->priority = 1;
+    EXPECT_EQ(same("the last in tree order among equals"), "C");
+    world->bring_to_front(at("A"));
+    EXPECT_EQ(same("brought to the front"), "A");
+    SceneObject& d = world->create_object("D");
+    d.add_component<Camera>().priority = 9;
+    world->attach(d);
+    EXPECT_EQ(same("a camera made later"), "D");
+    world->destroy(d);
+    EXPECT_EQ(same("destroyed"), "A");
+    frames(1);
+    EXPECT_EQ(same("torn down"), "A");
+}
+
 // A camera with a floor under its horizontal field keeps a box at the side in view on an upright
 // window, where a plain vertical field would cut it off; sideways nothing changes.
 TEST_F(FrameViewTest, AHorizontalFloorKeepsTheSidesInViewUpright) {

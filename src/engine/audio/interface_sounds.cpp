@@ -69,6 +69,7 @@ void InterfaceSounds::look_for_buttons() {
     }
     buttons_ = std::move(now);
     next_look_s_ = world().time().real_s + kLookEvery_s;
+    looked_at_ = world().component_changes();
 }
 
 void InterfaceSounds::play(const Ref<SoundSource>& r, int& count) {
@@ -77,7 +78,8 @@ void InterfaceSounds::play(const Ref<SoundSource>& r, int& count) {
 }
 
 void InterfaceSounds::on_frame() {
-    if (world().time().real_s >= next_look_s_) look_for_buttons();
+    // A look walks the whole scene; while no component came or went it would find the same buttons.
+    if (world().time().real_s >= next_look_s_ && world().component_changes() != looked_at_) look_for_buttons();
     bool tapped = false;
     for (Watched& w : buttons_) {
         const Button* b = w.button.get();

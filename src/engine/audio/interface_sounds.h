@@ -8,6 +8,7 @@
 // Scene fields: `tap` ("click"; empty: no taps, for a screen that plays its own), `coinsKey`
 // ("Coins"; empty: no chimes), `countdown` (an optional label), `beepFrom` (5: the last seconds
 // that beep), `volume` (1).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ private:
     Ref<SoundSource> tap_, coin_, purchase_, beep_;
     std::vector<Watched> buttons_;
     double next_look_s_ = 0;
+    std::uint64_t looked_at_ = 0;  // World::component_changes() at the last look
     float coins_ = 0;
     bool coins_known_ = false;
     std::string last_count_;

@@ -49,6 +49,13 @@ SceneObject* SceneObject::find_child(std::string_view path) const {
     return const_cast<SceneObject*>(at);
 }
 
+void SceneObject::set_tag(std::string tag) {
+    // The World's lists of tagged objects hold the objects of the scene.
+    if (attached_) world_->tagged_remove(*this);
+    tag_ = std::move(tag);
+    if (attached_) world_->tagged_add(*this);
+}
+
 void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     if (parent == parent_ || parent == this) return;
     for (SceneObject* p = parent; p; p = p->parent_)
@@ -56,6 +63,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     world_->detach_from_parent(*this);
+    ++world_->tree_changes_;
     parent_ = parent;
     invalidate_world();
     if (parent) {

@@ -29,7 +29,7 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
 
     // Shown flag of this object alone, and whether it and every parent are shown.
     bool shown_self() const { return shown_self_; }

@@ -66,12 +66,14 @@ void World::attach(SceneObject& obj) {
     std::vector<SceneObject*> tree;
     walk(obj, true, [&](SceneObject& o) {
         o.attached_ = true;
+        tagged_add(o);
         tree.push_back(&o);
     });
     obj.update_shown_in_tree(obj.parent_ ? obj.parent_->shown_in_tree_ : true);
 }
 
 void World::register_component(Component& c) {
+    ++component_changes_;
     all_components_.push_back(&c);
     if (c.type_ && c.type_->has_frame_step) frame_list_.push_back(&c);
     else if (!c.type_) frame_list_.push_back(&c);  // made in code: we cannot tell, so ask every frame
@@ -148,6 +150,7 @@ void World::bring_to_front(SceneObject& obj) {
     if (obj.parent_) return;
     auto it = std::find(roots_.begin(), roots_.end(), &obj);
     if (it != roots_.end()) std::rotate(it, it + 1, roots_.end());
+    ++tree_changes_;
 }
 
 void World::detach_from_parent(SceneObject& obj) {
@@ -176,8 +179,10 @@ void World::destroy_now(SceneObject& obj) {
         if (c->created_) c->on_destroy();
         c->routines_.clear();
         c->destroyed_ = true;
+        ++component_changes_;
     }
     obj.destroy_pending_ = true;
+    if (obj.attached_) tagged_remove(obj);
     obj.attached_ = false;
     lists_dirty_ = true;
 }
@@ -255,7 +260,36 @@ std::vector<SceneObject*> World::find_all_by_tag(std::string_view tag) const {
     return out;
 }
 
-std::size_t World::count_shown_with_tag(std::string_view tag) const { return find_all_by_tag(tag).size(); }
+void World::collect_with_tag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    out.clear();
+    const auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return;
+    for (SceneObject* o : it->second)
+        if (o->shown_in_tree_ && !o->destroy_pending_) out.push_back(o);
+}
+
+std::size_t World::count_shown_with_tag(std::string_view tag) const {
+    const auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return 0;
+    return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(),
+                                                  [](const SceneObject* o) { return o->shown_in_tree_ && !o->destroy_pending_; }));
+}
+
+void World::tagged_add(SceneObject& obj) {
+    if (!obj.tag_.empty()) tagged_[obj.tag_].push_back(&obj);
+}
+
+void World::tagged_remove(SceneObject& obj) {
+    if (obj.tag_.empty()) return;
+    const auto it = tagged_.find(obj.tag_);
+    if (it == tagged_.end()) return;
+    auto& list = it->second;
+    if (const auto at = std::find(list.begin(), list.end(), &obj); at != list.end()) {
+        *at = list.back();
+        list.pop_back();
+    }
+    if (list.empty()) tagged_.erase(it);
+}
 
 void World::each_object(const std::function<void(SceneObject&)>& fn, bool include_hidden) const {
     for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], include_hidden, fn);

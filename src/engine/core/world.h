@@ -5,7 +5,9 @@
 //
 //   input → pending start steps → physics (fixed steps of game time, contacts dispatched after each
 //   step) → frame steps → timed routines due → end-of-frame destroys → draw → requested scene load
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,11 +104,21 @@ public:
     // Moves the root OBJ after every other root: drawn on top of them (the screen-wide notice).
     void bring_to_front(SceneObject& obj);
     const std::vector<SceneObject*>& roots() const { return roots_; }
+    // How many times an object took a new parent or a root was brought to the front: a cache of
+    // the tree's order (the interface's drawing order) is made again when this changed.
+    std::uint64_t tree_changes() const { return tree_changes_; }
+    // How many times a component was added to the scene or destroyed: a list of the components of
+    // a kind (all the buttons) is the same as long as this is.
+    std::uint64_t component_changes() const { return component_changes_; }
     // Slash-separated names from a root; the first match at each level.
     SceneObject* find_path(std::string_view path) const;
     // First shown object with the tag, in tree order.
     SceneObject* find_by_tag(std::string_view tag) const;
     std::vector<SceneObject*> find_all_by_tag(std::string_view tag) const;
+    // The shown objects with the tag, as find_all_by_tag() finds them but in no set order, into OUT
+    // (cleared first): from a list of the tagged objects the World keeps, for a frame step that
+    // visits every object of a kind without walking the whole scene.
+    void collect_with_tag(std::string_view tag, std::vector<SceneObject*>& out) const;
     std::size_t count_shown_with_tag(std::string_view tag) const;
     // Components of kind T among the shown objects of the loaded scenes, persistent ones included,
     // in tree order. With include_hidden, hidden objects too.
@@ -200,6 +212,12 @@ private:
     std::vector<Component*> frame_list_;    // components whose type has a frame step
     std::vector<Component*> routine_owners_;
     std::vector<Component*> all_components_;  // for pause notifications
+    std::uint64_t tree_changes_ = 0;
+    std::uint64_t component_changes_ = 0;
+    // The objects of the scene (attached, not yet torn down) with each tag, in no set order.
+    std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
+    void tagged_add(SceneObject& obj);
+    void tagged_remove(SceneObject& obj);
     bool lists_dirty_ = false;                // destroyed components to drop from the lists
 
     std::optional<SceneInfo> pending_load_;

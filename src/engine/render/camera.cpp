@@ -130,6 +130,20 @@ Camera* active_camera(const World& world) {
     return best;
 }
 
+Camera* ActiveCamera::get(const World& world) {
+    if (components_ != world.component_changes() || tree_ != world.tree_changes()) {
+        components_ = world.component_changes();
+        tree_ = world.tree_changes();
+        cameras_.clear();
+        for (Camera* c : world.find_all<Camera>(true)) cameras_.emplace_back(c);
+    }
+    // As active_camera(): a shown camera is an active one, and the last of the highest priority wins.
+    Camera* best = nullptr;
+    for (const Ref<Camera>& r : cameras_)
+        if (Camera* c = r.get(); c && c->active() && (!best || c->priority >= best->priority)) best = c;
+    return best;
+}
+
 Quat look_rotation(const Vec3& dir, const Vec3& up) {
     Vec3 f = glm::normalize(dir);
     Vec3 u = std::abs(glm::dot(f, glm::normalize(up))) > 0.999f ? Vec3(0, 0, 1) : up;

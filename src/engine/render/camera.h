@@ -12,7 +12,9 @@
 // The target is an object set by a component (set_target) or in the scene (target), or else the
 // first shown object with TARGET_TAG, looked up until one appears (a car created after the scene
 // loaded is picked up a moment later).
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -77,6 +79,19 @@ private:
 
 // The camera the 3D scene is drawn through right now, or nullptr.
 Camera* active_camera(const World& world);
+
+// The same camera for a frame step that asks every frame (the weather around the camera): the
+// scene's cameras are looked for again only when a component came or went or an object moved in
+// the tree, and which of them is active is read as it is now.
+class ActiveCamera {
+public:
+    Camera* get(const World& world);
+
+private:
+    std::vector<Ref<Camera>> cameras_;  // every camera of the scene, hidden ones too, in tree order
+    std::uint64_t components_ = ~0ull;  // World::component_changes() when they were looked for
+    std::uint64_t tree_ = ~0ull;        // World::tree_changes() then
+};
 
 // A rotation whose forward (+Z) axis points along DIR, keeping +Y as close to UP as it can.
 Quat look_rotation(const Vec3& dir, const Vec3& up = Vec3(0, 1, 0));

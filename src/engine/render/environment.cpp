@@ -110,7 +110,7 @@ void Environment::on_disable() { weather_.clear(); }
 
 void Environment::on_frame() {
     if (look_.precipitation == "none") return;
-    const Camera* cam = active_camera(world());
+    const Camera* cam = camera_.get(world());
     const Vec3 center = cam ? cam->object().position() : object().position();
     const int cap = std::min(weather_look_.max_particles, world().quality().current().particle_budget);
     const EmitterLook l = fit_weather(weather_look_, cap);

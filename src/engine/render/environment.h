@@ -66,6 +66,7 @@ private:
     EnvironmentLook look_;
     EmitterLook weather_look_;
     ParticleField weather_;
+    ActiveCamera camera_;  // the weather falls around it
 };
 
 }  // namespace rm

@@ -77,6 +77,7 @@ struct Gather {
             } else if (auto* p = dynamic_cast<ParticleSystem*>(comp)) {
                 if (p->field().size()) out.particles.push_back({&p->field().particles(), &p->look()});
             } else if (auto* e = dynamic_cast<Environment*>(comp)) environment = e;
+            else if (auto* gm = dynamic_cast<GroundMarks*>(comp)) add_marks(*gm);
         }
         for (const SceneObject* ch : o.children()) {
             LodTag t = tag;
@@ -84,6 +85,15 @@ struct Gather {
             else if (lod && ch == lod->levels[1]) t = {group, 2};
             walk(*ch, m, t);
         }
+    }
+
+    void add_marks(const GroundMarks& gm) {
+        const MarkField& f = gm.field();
+        const MarkLook look = gm.look();
+        const float now = gm.now_s();
+        // Faded away altogether: nothing to draw.
+        if (f.count() == 0 || now - f.newest_s() > look.lifetime_s + look.fade_s) return;
+        out.marks.push_back({&f, look, now});
     }
 
     void add_mesh(const MeshRenderer& r, const Mat4& m, LodTag tag) {
@@ -150,6 +160,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     out.items.clear();
     out.lights.clear();
     out.particles.clear();
+    out.marks.clear();
     out.texts.clear();
     out.culled = 0;
     out.triangles = 0;

@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/environment.h"
+#include "engine/render/ground_marks.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_shapes.h"
 
@@ -52,6 +53,13 @@ struct ParticleItem {
     const struct EmitterLook* look = nullptr;
 };
 
+// Marks on the ground (GroundMarks) with something still showing.
+struct MarkItem {
+    const MarkField* field = nullptr;
+    MarkLook look;
+    float now_s = 0;  // on the field's clock
+};
+
 struct TextItem {
     const Text3D* text = nullptr;
     Mat4 model{1};
@@ -76,6 +84,7 @@ struct FrameView {
     std::vector<DrawItem> items;   // within the draw distance; see DrawItem::visible
     std::vector<LightItem> lights;
     std::vector<ParticleItem> particles;
+    std::vector<MarkItem> marks;
     std::vector<TextItem> texts;
     int culled = 0;                // meshes left out (beyond the draw distance or out of view)
     int triangles = 0;             // of the meshes in view

@@ -35,6 +35,8 @@ public:
     MeshShape shape() const;
     // The mesh drawn: the model's mesh when one was set, else the shape's.
     MeshId mesh_id() const { return model_mesh_ ? model_mesh_ : rm::mesh_id(shape()); }
+    // A model's mesh is drawn (not a shape).
+    bool has_model_mesh() const { return model_mesh_ != 0; }
     // Draws mesh ID of a model; MESH keeps NAME, for messages.
     void set_model_mesh(MeshId id, std::string name) {
         model_mesh_ = id;

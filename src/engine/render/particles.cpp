@@ -245,7 +245,7 @@ void ParticleSystem::on_frame() {
         return;
     }
     Vec3 center = o.position();
-    if (const Camera* cam = active_camera(world())) center = cam->object().position();
+    if (const Camera* cam = camera_.get(world())) center = cam->object().position();
     const int n = cap();
     const EmitterLook l = fit_weather(look_, n);
     if (emitting_ && dt > 0) field_.prewarm(l, center, Vec3(0, -1, 0), n);

@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/camera.h"
 #include "engine/render/setting.h"
 
 namespace rm {
@@ -118,6 +119,7 @@ private:
     void resolve_look();
     EmitterLook look_;
     ParticleField field_;
+    ActiveCamera camera_;  // the weather falls around it
     bool emitting_ = false;
 };
 

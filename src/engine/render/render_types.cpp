@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
 #include "engine/render/light.h"
+#include "engine/render/ground_marks.h"
 #include "engine/render/particles.h"
 #include "engine/scene/type_registry.h"
 
@@ -13,6 +14,7 @@ void register_render_types(TypeRegistry& types) {
     types.add<Light>("Light");
     types.add<Environment>("Environment");
     types.add<ParticleSystem>("ParticleSystem");
+    types.add<GroundMarks>("GroundMarks");
 }
 
 }  // namespace rm

@@ -22,6 +22,14 @@ T* handler(SceneObject* o) {
     return nullptr;
 }
 
+// The first active component of kind T on O itself.
+template <class T>
+T* active_on(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->active()) return t;
+    return nullptr;
+}
+
 // A window taller than it is wide takes the layouts' upright placements.
 bool upright(Vec2 screen) { return screen.y > screen.x; }
 
@@ -73,6 +81,12 @@ std::vector<std::size_t> tree_position(const World& world, const SceneObject& o)
     return at;
 }
 
+// The screen less a phone's notch and rounded corners, which the interface keeps clear of.
+Rect safe_area(const Input& in) {
+    const Vec4& safe = in.safe_insets_px;
+    return {{safe.x, safe.y}, in.screen_px - Vec2(safe.z, safe.w)};
+}
+
 }  // namespace
 
 bool UiPointer::holds(const SceneObject& obj) const {
@@ -90,20 +104,14 @@ float UiSystem::scale_of(const SceneObject& obj) const {
 Rect UiSystem::rect_of(const SceneObject& obj) const {
     // One walk up for the layouts and scalers, then placed from the top down, each layout at the
     // scale of the nearest scaler at or above it.
-    struct Level {
-        const RectLayout* layout;
-        const UiScaler* scaler;
-    };
+    using Level = UiPiece::Level;
     Level levels[32];
     std::size_t n = 0;
     const SceneObject* o = &obj;
     for (; o && n < std::size(levels); o = o->parent()) levels[n++] = {o->get_component<RectLayout>(), o->get_component<UiScaler>()};
-    const Input& in = world_.input();
-    const Vec2 screen = in.screen_px;
-    // The interface keeps inside a phone's notch and rounded corners.
-    const Vec4& safe = in.safe_insets_px;
+    const Vec2 screen = world_.input().screen_px;
     // Deeper than that (no interface is), the rest is placed the same way first.
-    Rect r = o ? rect_of(*o) : Rect{{safe.x, safe.y}, screen - Vec2(safe.z, safe.w)};
+    Rect r = o ? rect_of(*o) : safe_area(world_.input());
     float s = o ? scale_of(*o) : 1.0f;
     while (n-- > 0) {
         if (levels[n].scaler) s = levels[n].scaler->scale_for(screen);
@@ -117,11 +125,13 @@ Rect UiSystem::rect_of(const SceneObject& obj) const {
 void UiSystem::widget_on(Component& widget) {
     widgets_.push_back(&widget);
     widgets_changed_ = true;
+    pieces_changed_ = true;
 }
 
 void UiSystem::widget_off(Component& widget) {
     widgets_.erase(std::remove(widgets_.begin(), widgets_.end(), &widget), widgets_.end());
     widgets_changed_ = true;
+    pieces_changed_ = true;
 }
 
 void UiSystem::rebuild_targets() const {
@@ -162,41 +172,50 @@ void UiSystem::rebuild_targets() const {
     }
 }
 
-bool UiSystem::targets_moved() const {
+// Whether the layouts' and scalers' values of T are those its rectangle was made from, in the
+// order push_values() wrote them.
+bool UiSystem::values_held(const Target& t) const {
+    std::size_t at = 0;
+    auto same = [&](float v) { return at < t.values.size() && t.values[at++] == v; };
+    for (std::size_t i = 0; i < t.chain.size(); ++i) {
+        if (const RectLayout* l = t.layouts[i]) {
+            for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size})
+                if (!same(v.x) || !same(v.y)) return false;
+            if (l->has_portrait())
+                for (Vec2 v : {l->portrait_anchor_min, l->portrait_anchor_max, l->portrait_pivot, l->portrait_position,
+                               l->portrait_size})
+                    if (!same(v.x) || !same(v.y)) return false;
+        }
+        if (const UiScaler* s = t.scalers[i])
+            if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match) ||
+                !same(s->shorter_side ? 1.0f : 0.0f))
+                return false;
+    }
+    return at == t.values.size();
+}
+
+UiSystem::TargetMove UiSystem::targets_moved() const {
+    TargetMove moved = TargetMove::none;
     for (const Target& t : targets_) {
         const SceneObject* o = t.object;
         for (const SceneObject* c : t.chain) {
-            if (o != c) return true;  // moved to another parent
+            if (o != c) return TargetMove::tree;  // moved to another parent
             o = o->parent();
         }
-        if (o) return true;
-        // The layouts' values in the order push_values() wrote them.
-        std::size_t at = 0;
-        auto same = [&](float v) { return at < t.values.size() && t.values[at++] == v; };
-        for (std::size_t i = 0; i < t.chain.size(); ++i) {
-            if (const RectLayout* l = t.layouts[i]) {
-                for (Vec2 v : {l->anchor_min, l->anchor_max, l->pivot, l->position, l->size})
-                    if (!same(v.x) || !same(v.y)) return true;
-                if (l->has_portrait())
-                    for (Vec2 v : {l->portrait_anchor_min, l->portrait_anchor_max, l->portrait_pivot,
-                                   l->portrait_position, l->portrait_size})
-                        if (!same(v.x) || !same(v.y)) return true;
-            }
-            if (const UiScaler* s = t.scalers[i])
-                if (!same(s->reference_resolution.x) || !same(s->reference_resolution.y) || !same(s->match) ||
-                    !same(s->shorter_side ? 1.0f : 0.0f))
-                    return true;
-        }
-        if (at != t.values.size()) return true;
+        if (o) return TargetMove::tree;
+        // A widget that moves on the screen (the minimap's dots every frame) is only placed again.
+        if (moved == TargetMove::none && !values_held(t)) moved = TargetMove::values;
     }
-    return false;
+    return moved;
 }
 
 void UiSystem::place_targets() const {
     const Vec2 screen = world_.input().screen_px;
     placed_for_px_ = screen;
+    placed_for_insets_ = world_.input().safe_insets_px;
     for (Target& t : targets_) {
-        Rect r{{0, 0}, screen};
+        // Where the painter draws it: inside the safe area.
+        Rect r = safe_area(world_.input());
         float s = 1.0f;
         t.values.clear();
         // From the top down: each layout in its parent's rectangle, at the nearest scaler's scale.
@@ -211,11 +230,10 @@ void UiSystem::place_targets() const {
 
 bool UiSystem::refresh_targets() const {
     bool changed = false;
-    // A widget that moved may have gone to another parent: the order is made again as well.
-    if (widgets_changed_ || targets_moved()) {
-        rebuild_targets();
-        changed = true;
-    }
+    // A widget that went to another parent changes the order: the targets are made again.
+    const TargetMove moved = widgets_changed_ ? TargetMove::tree : targets_moved();
+    if (moved == TargetMove::tree) rebuild_targets();
+    if (moved != TargetMove::none) changed = true;
     // Whether an image blocks is read as it is now; a change of it counts as a change.
     for (Target& t : targets_) {
         const bool takes = t.own_widget || (t.image && t.image->blocks_pointer);
@@ -224,7 +242,7 @@ bool UiSystem::refresh_targets() const {
             changed = true;
         }
     }
-    if (changed || placed_for_px_ != world_.input().screen_px) {
+    if (changed || placed_for_px_ != world_.input().screen_px || placed_for_insets_ != world_.input().safe_insets_px) {
         place_targets();
         changed = true;
     }
@@ -250,6 +268,49 @@ SceneObject* UiSystem::hit(Vec2 px) const {
     refresh_targets();
     const Target* t = hit_target(px);
     return t ? t->object : nullptr;
+}
+
+// ---- what the painter draws ------------------------------------------------------------------
+
+const std::vector<UiPiece>& UiSystem::pieces() const {
+    if (!pieces_changed_ && pieces_tree_ == world_.tree_changes()) return pieces_;
+    pieces_changed_ = false;
+    pieces_tree_ = world_.tree_changes();
+    pieces_.clear();
+    world_.each_object(
+        [this](SceneObject& o) {
+            if (!o.get_component<RectLayout>()) return;
+            UiPiece p;
+            p.object = &o;
+            p.image = active_on<Image>(o);
+            p.label = active_on<Label>(o);
+            p.button = active_on<Button>(o);
+            p.slider = active_on<Slider>(o);
+            p.field = active_on<TextInput>(o);
+            if (!p.image && !p.label && !p.button && !p.slider && !p.field) return;
+            for (const SceneObject* c = &o; c; c = c->parent())
+                p.chain.push_back({c->get_component<RectLayout>(), c->get_component<UiScaler>()});
+            pieces_.push_back(std::move(p));
+        },
+        false);
+    return pieces_;
+}
+
+Rect UiSystem::rect_of(const UiPiece& piece) const {
+    const Vec2 screen = world_.input().screen_px;
+    Rect r = safe_area(world_.input());
+    float s = 1.0f;
+    for (std::size_t i = piece.chain.size(); i-- > 0;) {
+        if (piece.chain[i].scaler) s = piece.chain[i].scaler->scale_for(screen);
+        if (piece.chain[i].layout) r = place(r, *piece.chain[i].layout, s, upright(screen));
+    }
+    return r;
+}
+
+float UiSystem::scale_of(const UiPiece& piece) const {
+    for (const UiPiece::Level& l : piece.chain)
+        if (l.scaler) return l.scaler->scale_for(world_.input().screen_px);
+    return 1.0f;
 }
 
 // ---- routing ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // system when they come and go; their rectangles are worked out again only when the screen, a
 // layout or the set of shown widgets changed, and a pointer is hit-tested only when it moved, went
 // down or up, or the widgets under it changed.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -33,6 +34,22 @@ struct UiPointer {
     // Whether the pointer went down on OBJ (or on a widget inside it) and is over it now.
     bool holds(const SceneObject& obj) const;
     bool went_down_on(const SceneObject& obj) const;
+};
+
+// One shown object of the interface as the painter draws it: its active widgets (nullptr where it
+// has none of a kind), and the layouts and scalers from it up to the top that place it.
+struct UiPiece {
+    SceneObject* object = nullptr;
+    Image* image = nullptr;
+    Label* label = nullptr;
+    Button* button = nullptr;
+    Slider* slider = nullptr;
+    TextInput* field = nullptr;
+    struct Level {
+        const RectLayout* layout;
+        const UiScaler* scaler;
+    };
+    std::vector<Level> chain;  // from the object up
 };
 
 class UiSystem {
@@ -63,6 +80,17 @@ public:
     void widget_on(Component& widget);
     void widget_off(Component& widget);
 
+    // The shown objects with a layout and a widget to draw, in drawing order (tree order: later
+    // ones on top). Made again only when a widget, label, layout or scaler comes or goes, or an
+    // object moved in the tree; the pointers hold until then, so the painter reads them at once.
+    const std::vector<UiPiece>& pieces() const;
+    // The rectangle and the UI scale of a piece, as rect_of() and scale_of() give them for its
+    // object, without looking its components up again.
+    Rect rect_of(const UiPiece& piece) const;
+    float scale_of(const UiPiece& piece) const;
+    // Labels, layouts and scalers call this when they become active and stop being active.
+    void piece_changed() { pieces_changed_ = true; }
+
 private:
     // One object that takes (or may take) the pointer, with what its rectangle is made of.
     struct Target {
@@ -84,7 +112,9 @@ private:
     // Brings the targets up to date; true when they (or their rectangles) changed.
     bool refresh_targets() const;
     void rebuild_targets() const;
-    bool targets_moved() const;
+    enum class TargetMove { none, values, tree };  // what changed since the rectangles were made
+    TargetMove targets_moved() const;
+    bool values_held(const Target& t) const;
     void place_targets() const;
     const Target* hit_target(Vec2 px) const;
     const Target* target_of(const SceneObject& obj) const;
@@ -108,6 +138,12 @@ private:
     mutable std::vector<Target> targets_;  // in tree order (later ones are drawn on top)
     mutable Vec2 placed_for_px_{-1, -1};   // the screen size the rectangles were made for
     mutable bool targets_changed_ = false; // since the pointers last looked
+    mutable Vec4 placed_for_insets_{-1, -1, -1, -1};  // and the safe insets they kept clear of
+
+    // The painter's pieces, a cache like the targets.
+    mutable bool pieces_changed_ = true;
+    mutable std::uint64_t pieces_tree_ = 0;  // World::tree_changes() when they were made
+    mutable std::vector<UiPiece> pieces_;
 };
 
 }  // namespace rm

@@ -13,6 +13,13 @@ static std::size_t utf8_char_len(std::string_view s, std::size_t i);
 
 void PointerWidget::on_enable() { world().ui().widget_on(*this); }
 void PointerWidget::on_disable() { world().ui().widget_off(*this); }
+// What the painter draws, and where, changes with these.
+void UiScaler::on_enable() { world().ui().piece_changed(); }
+void UiScaler::on_disable() { world().ui().piece_changed(); }
+void RectLayout::on_enable() { world().ui().piece_changed(); }
+void RectLayout::on_disable() { world().ui().piece_changed(); }
+void Label::on_enable() { world().ui().piece_changed(); }
+void Label::on_disable() { world().ui().piece_changed(); }
 
 void UiScaler::describe(TypeBuilder<UiScaler>& t) {
     t.field("reference_resolution", &UiScaler::reference_resolution);

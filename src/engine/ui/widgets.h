@@ -41,6 +41,8 @@ public:
     bool shorter_side = false;
     static void describe(TypeBuilder<UiScaler>& t);
     float scale_for(Vec2 screen_px) const;
+    void on_enable() override;
+    void on_disable() override;
 };
 
 // Where a widget sits in its parent's rectangle, in reference-resolution units. Screen y grows
@@ -70,6 +72,8 @@ public:
     bool has_portrait() const { return has_portrait_; }
     static void describe(TypeBuilder<RectLayout>& t);
     void on_create() override;
+    void on_enable() override;
+    void on_disable() override;
 
 private:
     static constexpr float kUnset = -1e30f;
@@ -90,6 +94,8 @@ public:
     std::string align = "center";  // left, center, right
     static void describe(TypeBuilder<Label>& t);
     void set_text(std::string t) { text = std::move(t); }
+    void on_enable() override;
+    void on_disable() override;
 };
 
 class Button : public PointerWidget {

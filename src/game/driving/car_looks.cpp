@@ -33,7 +33,9 @@ public:
             const auto* r = dynamic_cast<const MeshRenderer*>(c.get());
             if (!r) continue;
             auto& made = o.add_component<MeshRenderer>();
-            made.mesh = r->mesh;
+            // A car built from a model draws the model's meshes, not the shapes their names are not.
+            if (r->has_model_mesh()) made.set_model_mesh(r->mesh_id(), r->mesh);
+            else made.mesh = r->mesh;
             made.tint = r->tint;
             made.cast_shadows = looks_.alpha >= 1 && r->cast_shadows;
             made.set_shared_material(material(r->material_in_use()));

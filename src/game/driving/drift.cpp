@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/widgets.h"
+#include "game/driving/drift_score.h"
 #include "game/shell/number_format.h"
 
 namespace rm::game {
@@ -22,12 +23,14 @@ void driftTrigget::on_trigger_stay(const Contact&) {
 void pointText::describe(TypeBuilder<pointText>& t) {
     t.field("levol", &pointText::levol);
     t.field("cSayi", &pointText::cSayi);
+    t.field("score", &pointText::score).optional();
 }
 
 void pointText::on_trigger_enter(const Contact& c) {
     if (c.other_tag != "Player") return;
     if (Label* l = levol.get()) l->set_text(format_general(cSayi));
     world().log().info("araba geldi");
+    if (DriftScore* s = score.get()) s->gate_bonus(cSayi);
 }
 
 }  // namespace rm::game

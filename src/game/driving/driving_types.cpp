@@ -6,6 +6,7 @@
 #include "game/driving/coins.h"
 #include "game/driving/damage.h"
 #include "game/driving/drift.h"
+#include "game/driving/drift_score.h"
 #include "game/driving/ghost.h"
 #include "game/driving/kapat.h"
 #include "game/driving/replay.h"
@@ -27,6 +28,7 @@ void register_driving_types(TypeRegistry& types) {
     types.add<Damage>("Damage");
     types.add<driftTrigget>("driftTrigget");
     types.add<pointText>("pointText");
+    types.add<DriftScore>("DriftScore");
     types.add<durdur>("durdur");
     types.add<kapat>("kapat");
     types.add<miniMap>("miniMap");
@@ -53,6 +55,7 @@ void register_driving_types(TypeRegistry& types) {
 void add_driving_scenario_commands(ScenarioRunner& runner) {
     add_driving_checks(runner);
     add_ghost_checks(runner);
+    add_drift_checks(runner);
 }
 
 }  // namespace rm::game

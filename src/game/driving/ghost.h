@@ -1,10 +1,12 @@
 #pragma once
-// The ghost of a checkpoint run. GhostRun tapes the player's car on the run's clock from the start
-// of the scene to the finish; a finished run faster than the kept ghost (or the first one) becomes
-// the scene's ghost in the data folder, with the car, paint and rims it was driven with. In the
-// next run the ghost drives beside the player: a see-through copy of that car's looks (no
-// collider, no controller: it touches nothing), its own dot on the minimap, and at each gate the
-// gap to it ("−1.4 s" ahead of it, "+1.4 s" behind).
+// The ghost of a checkpoint run or of a drift session. GhostRun tapes the player's car on the run's
+// clock from the start of the scene to the finish (of a drift session: from the car's first move
+// to the session's end); a finished run faster than the kept ghost (a session with more points),
+// or the first one, becomes the scene's ghost in the data folder, with the car, paint and rims it
+// was driven with, and its time (its points) as the ghost's result. In the next run the ghost
+// drives beside the player: a see-through copy of that car's looks (no collider, no controller:
+// it touches nothing), its own dot on the minimap, and at each gate of a checkpoint run the gap
+// to it ("−1.4 s" ahead of it, "+1.4 s" behind).
 //
 // The option: the int under "Ghosts", 1 shows the ghost, 0 hides it (runs are still taped and
 // kept). Created as 1 by presence test by the options screen and by GhostRun when it starts.
@@ -24,6 +26,7 @@ class Label;
 namespace rm::game {
 
 class RunRecord;
+class DriftScore;
 class LoadItem;
 
 inline constexpr const char* kGhostsKey = "Ghosts";
@@ -34,7 +37,8 @@ std::string gap_text(float seconds);
 
 class GhostRun : public Component {
 public:
-    Ref<RunRecord> run;       // the run's clock, its gates and its finish
+    Ref<RunRecord> run;       // the checkpoint run's clock, its gates and its finish, or
+    Ref<DriftScore> drift;    // the drift session's clock, its end and its points (one of the two)
     Ref<LoadItem> cars;       // the car templates, found by the ghost's car name
     Ref<Label> gapText;       // optional: the gap at the last gate
     ObjectRef mapDot;         // optional: the ghost's dot on the minimap, shown while there is a ghost
@@ -53,15 +57,27 @@ public:
     SceneObject* ghost_car() const { return ghost_.get(); }
     // The time on the run's clock the ghost was last put at.
     float ghost_t_s() const { return ghost_t_s_; }
-    // While a replay runs the ghost drives on the replay's clock (the run's clock is the drive's
-    // game time until the finish); nothing (std::nullopt) gives it back to the run's clock.
+    // While a replay runs the ghost drives on the replay's clock (the drive's game time; a
+    // checkpoint run's clock is the same until the finish, a drift session's starts with the car's
+    // first move); nothing (std::nullopt) gives it back to the run's clock.
     void follow_replay(std::optional<float> t_s);
+    // The run's clock at DRIVE_S of the drive's game time.
+    float run_time_at(float drive_s) const { return drive_s - origin_s_.value_or(0.0f); }
 
 private:
+    // Where the raced run stands now.
+    struct Progress {
+        float t_s = 0;       // on the run's clock
+        int passed = -1;     // gates passed
+        bool over = false;
+        float result = 0;    // seconds of a finished run, points of a finished session
+    };
+    bool progress(Progress& p) const;
+    bool better(float result) const;
     void build_ghost();
     void place_ghost(float t_s);
     void note_gate(int passed, float t_s);
-    void finish(float t_s);
+    void finish(float result);
 
     DriveRecording tape_;
     std::optional<DriveRecording> best_;
@@ -71,6 +87,8 @@ private:
     float gap_until_s_ = -1;
     float ghost_t_s_ = 0;
     std::optional<float> replay_t_s_;
+    double drive_s_ = 0;            // game time since the scene started
+    std::optional<float> origin_s_;  // the drive's time when the run's clock started
 };
 
 }  // namespace rm::game

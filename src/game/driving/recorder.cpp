@@ -1,8 +1,5 @@
 #include "game/driving/recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/core/replace_file.h"
 #include "engine/core/scene_object.h"
 
 namespace rm::game {
@@ -254,25 +252,10 @@ bool save_ghost(const fs::path& file, const DriveRecording& ghost, Log& log) {
     const std::vector<std::uint8_t> bytes = ghost.encode();
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    // On the disk before the rename makes it the ghost: a crash in between leaves the old one.
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) {
-        fs::rename(tmp, file, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        log.warning("GHOST: cannot write " + file.string() + "; the best run's ghost is not kept");
-        fs::remove(tmp, ec);
+    // A crash while it is written leaves the old ghost.
+    std::string error;
+    if (!replace_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)) {
+        log.warning("GHOST: cannot write " + file.string() + " (" + error + "); the best run's ghost is not kept");
         return false;
     }
     log.info("GHOST: kept the run of " + ghost.scene + " (" + std::to_string(ghost.samples().size()) + " samples, " +

@@ -6,8 +6,9 @@
 //
 // The ghost file, little-endian: "RMGHOST" and a zero byte, a u16 format number, the scene's and
 // the car's names (u16 length and bytes each), the paint (3 × f32), the rim (f32), the run's
-// result (f32: its time in seconds), the split times at each gate (u16 count, f32 each), the
-// samples (u32 count, kSampleBytes each) and a u32 FNV-1a sum of everything before it.
+// result (f32: its time in seconds, or a drift session's points), the split times at each gate
+// (u16 count, f32 each), the samples (u32 count, kSampleBytes each) and a u32 FNV-1a sum of
+// everything before it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -49,7 +50,7 @@ public:
     std::string car;               // the template's name
     Vec3 paint{1, 1, 1};           // the body paint's red, green and blue
     float rim = 0;                 // the rim variant
-    float result = 0;              // seconds of the run
+    float result = 0;              // seconds of the run (points of a drift session)
     std::vector<float> splits_s;   // run time at each gate passed, in route order
     // A longer drive keeps its end: when the tape is full its oldest tenth goes.
     std::size_t max_samples = kMaxSamples;

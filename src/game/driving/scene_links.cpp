@@ -151,15 +151,22 @@ void MapMarks::on_frame() {
     const SceneObject* frame = object().parent();
     const auto* map = frame ? frame->get_component<RectLayout>() : nullptr;
     if (!map || tag.empty()) return;
-    const std::vector<SceneObject*> found = world().find_all_by_tag(tag);
-    std::size_t i = 0;
-    for (SceneObject* dot : object().children()) {
-        const bool used = i < found.size();
+    // The World's list of the tagged objects: the whole scene is not walked every frame. The dots
+    // are all alike, so which dot marks which object does not matter.
+    world().collect_with_tag(tag, found_);
+    const auto& dots = object().children();
+    if (dot_layouts_.size() != dots.size() || !std::equal(dots.begin(), dots.end(), dot_objects_.begin())) {
+        dot_objects_.assign(dots.begin(), dots.end());
+        dot_layouts_.clear();
+        for (SceneObject* dot : dots) dot_layouts_.emplace_back(dot->get_component<RectLayout>());
+    }
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+        SceneObject* dot = dots[i];
+        const bool used = i < found_.size();
         if (used)
-            if (auto* l = dot->get_component<RectLayout>())
-                l->position = map_offset(found[i]->position(), worldMin, worldMax, map->size);
+            if (RectLayout* l = dot_layouts_[i].get())
+                l->position = map_offset(found_[i]->position(), worldMin, worldMax, map->size);
         if (dot->shown_self() != used) dot->set_shown(used);
-        ++i;
     }
 }
 

@@ -19,6 +19,7 @@ namespace rm {
 template <class T>
 class TypeBuilder;
 class Button;
+class RectLayout;
 }
 
 namespace rm::game {
@@ -91,6 +92,11 @@ public:
     Vec2 worldMax{100, 100};
     static void describe(TypeBuilder<MapMarks>& t);
     void on_frame() override;
+
+private:
+    std::vector<SceneObject*> found_;           // this frame's tagged objects, kept for its room
+    std::vector<const SceneObject*> dot_objects_;  // the dots the layouts below were looked up for
+    std::vector<Ref<RectLayout>> dot_layouts_;
 };
 
 // Where the ground point P lies on a map of SIZE (pixels) showing worldMin..worldMax, from the

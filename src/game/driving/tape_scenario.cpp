@@ -151,11 +151,24 @@ void add_ghost_checks(ScenarioRunner& runner) {
     // expect ghost none | follows | ahead | behind
     runner.add_command("expect ghost", [noted](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
         const auto& w = line.words;
-        if (w.size() != 3 || (w[2] != "none" && w[2] != "follows" && w[2] != "ahead" && w[2] != "behind")) {
-            error = "usage: expect ghost none|follows|ahead|behind";
+        if (w.size() != 3 || (w[2] != "none" && w[2] != "follows" && w[2] != "ahead" && w[2] != "behind" && w[2] != "beside-replay")) {
+            error = "usage: expect ghost none|follows|ahead|behind|beside-replay";
             return false;
         }
         const auto* g = r.world().find_first<GhostRun>();
+        if (w[2] == "beside-replay") {
+            // A drive that went as the kept run did: on the replay the ghost keeps level with it.
+            const auto* replay = r.world().find_first<Replay>(true);
+            const SceneObject* car = replay ? replay->replay_car() : nullptr;
+            const SceneObject* ghost = g ? g->ghost_car() : nullptr;
+            if (!car || !ghost) {
+                error = car ? "no ghost drives" : "no replay runs";
+                return false;
+            }
+            if (glm::length(car->position() - ghost->position()) < 0.25f) return true;
+            error = "the ghost is at " + where(ghost->position()) + ", the replay's car at " + where(car->position());
+            return false;
+        }
         if (w[2] == "ahead" || w[2] == "behind") {
             const Label* l = g ? g->gapText.get() : nullptr;
             // The ghost is ahead when the player is behind it: a plus sign.
@@ -181,8 +194,9 @@ void add_ghost_checks(ScenarioRunner& runner) {
         if (!same_tape(*g->best(), *noted, error)) return false;
         // While a replay runs, the ghost races on the replay's clock.
         if (const auto* replay = r.world().find_first<Replay>(true);
-            replay && replay->watching() && replay->ghost.get() == g && g->ghost_t_s() != replay->replay_t_s()) {
-            error = "the ghost is at " + std::to_string(g->ghost_t_s()) + " s, the replay at " + std::to_string(replay->replay_t_s());
+            replay && replay->watching() && replay->ghost.get() == g && g->ghost_t_s() != g->run_time_at(replay->replay_t_s())) {
+            error = "the ghost is at " + std::to_string(g->ghost_t_s()) + " s, the replay at " + std::to_string(replay->replay_t_s()) +
+                    " s of the drive, " + std::to_string(g->run_time_at(replay->replay_t_s())) + " s of the run";
             return false;
         }
         return at_pose(*car, noted->at(g->ghost_t_s()), g->ghost_t_s(), error);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/replace_file.h"
 
 namespace rm::platform::notify {
 
@@ -231,20 +232,10 @@ void LocalNotifications::save() {
     const Json j{{"last_id", last_id_}, {"pending", list}};
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    // Written beside the file and renamed over it, so a crash leaves the old list or the new one.
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-        out.flush();
-        if (!out) {
-            log_.warning("NOTIFY: cannot write " + tmp.string() + "; pending notifications may not survive the app");
-            return;
-        }
-    }
-    fs::rename(tmp, file_, ec);
-    if (ec) log_.warning("NOTIFY: cannot replace " + file_.string() + ": " + ec.message());
+    // A crash while it is written leaves the old list or the new one.
+    std::string error;
+    if (!replace_file(file_, j.dump(2, ' ', false, Json::error_handler_t::replace) + '\n', error))
+        log_.warning("NOTIFY: cannot write " + file_.string() + " (" + error + "); pending notifications may not survive the app");
 }
 
 }  // namespace rm::platform::notify

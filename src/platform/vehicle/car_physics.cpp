@@ -447,6 +447,11 @@ void CarPhysics::measure_skids(const DriveControls& c, float speed) {
     for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
         Wheel& w = wheels_[static_cast<std::size_t>(i)];
         const btWheelInfo& info = vehicle_->getWheelInfo(i);
+        w.on_ground = info.m_raycastInfo.m_isInContact;
+        if (w.on_ground) {
+            w.contact_point = vec(info.m_raycastInfo.m_contactPointWS);
+            w.contact_normal = vec(info.m_raycastInfo.m_contactNormalWS);
+        }
         if (!info.m_raycastInfo.m_isInContact || speed < 1.0f) {
             w.skid = 0;
             continue;

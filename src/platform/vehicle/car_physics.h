@@ -180,6 +180,11 @@ public:
         float spin_rad = 0;
         float skid = 0;  // 0 gripping .. 1 sliding hard, after the last step
         bool wheelspin = false;  // asked for more pull than the tyre grips, without traction control
+        // Where the tyre touches the ground after the last step (world); ON_GROUND false when the
+        // wheel hangs in the air, and then the point is where it last touched.
+        bool on_ground = false;
+        Vec3 contact_point{0, 0, 0};
+        Vec3 contact_normal{0, 1, 0};
     };
     const std::vector<Wheel>& wheels() const { return wheels_; }
     // A wheel slides enough to be heard.

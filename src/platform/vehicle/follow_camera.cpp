@@ -97,12 +97,12 @@ void FollowCamera::place(SceneObject& car, float dt_s) {
 
     // Scenery between the car and the camera: the camera comes in along the line to the car, to
     // just in front of it, at once; once the way is clear it eases back out. Other cars passing
-    // behind do not push the camera about.
-    const RigidBody* own = car.get_component<RigidBody>();
-    const btCollisionObject* skip = own ? own->bullet_body() : nullptr;
+    // behind do not push the camera about, nor hide a wall beyond them: the ray looks at the
+    // scenery alone (the static colliders' own tree), not at every car of the world.
+    const btDbvt& scenery = world().physics().static_tree();
     float clear = full;
     RoadHit hit;
-    if (cast_road_ray(*world().physics().bullet_world(), bt(look), bt(wanted), skip, hit) && hit.object->isStaticObject())
+    if (cast_static_ray(scenery, bt(look), bt(wanted), hit))
         clear = std::max(static_cast<float>(hit.fraction) * full - kWallGap_m, 0.0f);
     if (distance_m_ < 0 || clear < distance_m_) distance_m_ = clear;
     else distance_m_ += (clear - distance_m_) * (1.0f - std::exp(-kEaseOut_per_s * dt_s));
@@ -117,7 +117,7 @@ void FollowCamera::place(SceneObject& car, float dt_s) {
         const float up = std::sqrt(std::max(outside * outside - d * d, 0.0f));
         eye = look + glm::normalize(level * d + Vec3(0, up, 0)) * outside;
         // Under a roof or a bridge: as high as it goes.
-        if (cast_road_ray(*world().physics().bullet_world(), bt(look), bt(eye), skip, hit) && hit.object->isStaticObject())
+        if (cast_static_ray(scenery, bt(look), bt(eye), hit))
             eye = look + (eye - look) * std::max(static_cast<float>(hit.fraction) - kWallGap_m / outside, 0.0f);
     }
     object().set_position(eye);

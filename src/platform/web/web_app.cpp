@@ -67,10 +67,12 @@ struct Game {
     explicit Game(App& a)
         : app(a),
           // What the page keeps in IndexedDB when it changes: the store, the reminders, and the
-          // ghosts of the checkpoint runs' best drives (files of their own beside the store).
+          // ghosts of the checkpoint runs' best drives and of the drift lot's best session (files
+          // of their own beside the store).
           watch({a.options().data_dir / "settings.db", a.options().data_dir / "notifications.json",
                  a.options().data_dir / "ghosts" / "PointGunduz.ghost",
-                 a.options().data_dir / "ghosts" / "PointGece.ghost"}) {}
+                 a.options().data_dir / "ghosts" / "PointGece.ghost",
+                 a.options().data_dir / "ghosts" / "Drif.ghost"}) {}
     App& app;
     DataWatch watch;
     std::shared_ptr<PageNotifier> notifier = std::make_shared<PageNotifier>();

@@ -171,6 +171,17 @@ TEST_F(DrivingScenesTest, TheMinimapDrawsTheScenesOwnRoadsAndDotsForItsCoins) {
         for (SceneObject* dot : coin_dots->children()) shown += dot->shown_self() ? 1 : 0;
         EXPECT_EQ(shown, world->find_all_by_tag("Coin").size());
         EXPECT_GT(shown, 0u);
+        // A shown dot where each coin is, on the map of the frame the dots lie over.
+        const auto* marks = coin_dots->get_component<game::MapMarks>();
+        const auto* frame = coin_dots->parent()->get_component<RectLayout>();
+        ASSERT_TRUE(marks && frame);
+        for (SceneObject* coin : world->find_all_by_tag("Coin")) {
+            const Vec2 want = game::map_offset(coin->position(), marks->worldMin, marks->worldMax, frame->size);
+            float nearest = 1e9f;
+            for (SceneObject* dot : coin_dots->children())
+                if (dot->shown_self()) nearest = std::min(nearest, glm::length(dot->get_component<RectLayout>()->position - want));
+            EXPECT_LT(nearest, 1.0f) << "no dot for the coin at (" << coin->position().x << ", " << coin->position().z << ")";
+        }
     }
 }
 

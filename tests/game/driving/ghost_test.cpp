@@ -3,9 +3,12 @@
 // the gap at each gate; a faster finish replaces the kept ghost, a slower one does not.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
+#include "game/driving/car_looks.h"
 #include "game/driving/ghost.h"
 #include "platform/vehicle/player_car.h"
 #include "support/test_world.h"
@@ -132,6 +135,30 @@ TEST_F(GhostRunTest, TheGapAtAGateAndTheFinishAndWhichRunIsKept) {
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->result == c.result, !c.replaced) << c.result;
     }
+}
+
+// A car built from a model: its ghost (and the replay's car) draws the model's own meshes.
+class CarLooksTest : public WorldFixture {
+protected:
+    CarLooksTest() {
+        std::filesystem::create_directory_symlink(std::filesystem::path(RM_SOURCE_CONTENT_DIR) / "cars",
+                                                  content_dir.path() / "cars");
+    }
+};
+
+TEST_F(CarLooksTest, ACopyOfAModelCarDrawsTheModelsMeshesNotBoxes) {
+    scene("S", R"({"objects": [{"name": "Car", "model": "cars/car_comet.glb"}]})");
+    make_world();
+    ASSERT_TRUE(world->load_scene_now(*catalogue.find("S"))) << world->last_load_error();
+    const SceneObject& car = at("Car");
+    SceneObject& copy = game::copy_car_looks(*world, car, game::CarLooks{0.35f, 0.45f, std::nullopt});
+    for (const char* part : {"paint", "glass", "wheel_fl/tyre", "lamp_brake"}) {
+        const auto* made = copy.find_child(part)->get_component<MeshRenderer>();
+        ASSERT_NE(made, nullptr) << part;
+        EXPECT_EQ(made->mesh_id(), car.find_child(part)->get_component<MeshRenderer>()->mesh_id()) << part;
+        EXPECT_TRUE(made->has_model_mesh()) << part;
+    }
+    world->attach(copy);
 }
 
 TEST(GhostGap, OneDecimalARealMinusAheadAPlusBehind) {

@@ -113,6 +113,7 @@ bool GlRenderer::init(SDL_Window* window, void* gl_context, std::string& error) 
 void GlRenderer::shutdown() {
     if (!ready_) return;
     painter_.shutdown();
+    marks_.shutdown();
     release_targets();
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
@@ -540,6 +541,9 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
 
     glDisable(GL_BLEND);
     draw_groups(opaque_, false);
+    // Tyre marks darken the road they lie on, before anything see-through goes over it.
+    stats_.draw_calls += marks_.draw(view_, fog_, ldr_, log_);
+    stats_.marks = marks_.quads();
     draw_sky();
     draw_texts();
     glEnable(GL_BLEND);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/render/frame_view.h"
+#include "engine/render/gles3/gl_marks.h"
 #include "engine/render/gles3/gl_shaders.h"
 #include "engine/render/gles3/ui_painter.h"
 #include "engine/render/render_backend.h"
@@ -59,6 +60,7 @@ public:
         int culled = 0;
         int lights = 0;
         int particles = 0;
+        int marks = 0;        // quads of tyre marks and tracks on the ground
         int target_w = 0, target_h = 0;  // the 3D scene's pixels
         int msaa = 0;
         int shadow_px = 0;
@@ -184,6 +186,7 @@ private:
     GLuint particle_vao_ = 0, particle_vbo_ = 0;
     std::size_t particle_capacity_ = 0;
     std::vector<float> particle_data_;
+    GlMarks marks_;  // tyre marks and tracks on the ground
     GLuint text_vao_ = 0, text_vbo_ = 0;
     std::size_t text_capacity_ = 0;
     std::vector<float> text_data_;

@@ -71,13 +71,6 @@ void paint_soft_shadow(ImDrawList& dl, Vec2 min, Vec2 max, float rounding, float
     }
 }
 
-template <class T>
-T* active_on(const SceneObject& o) {
-    for (const auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->active()) return t;
-    return nullptr;
-}
-
 }  // namespace
 
 std::string find_ui_font() {
@@ -243,7 +236,7 @@ void UiPainter::draw(World& world, Vec2 screen_px) {
     ImGui::NewFrame();
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     io_screen_ = screen_px;
-    world.each_object([&](SceneObject& o) { paint(world, o, dl); }, false);
+    for (const UiPiece& piece : world.ui().pieces()) paint(world, piece, dl);
     paint_fade(world, screen_px);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -268,17 +261,16 @@ void UiPainter::paint_fade(World& world, Vec2 screen_px) {
     ImGui::GetForegroundDrawList()->AddRectFilled({0, 0}, iv(screen_px), IM_COL32(11, 15, 22, alpha));
 }
 
-void UiPainter::paint(World& world, SceneObject& o, ImDrawList& dl) {
-    if (!o.get_component<RectLayout>()) return;
-    Image* image = active_on<Image>(o);
-    Label* label = active_on<Label>(o);
-    Button* button = active_on<Button>(o);
-    Slider* slider = active_on<Slider>(o);
-    TextInput* field = active_on<TextInput>(o);
-    if (!image && !label && !button && !slider && !field) return;
+void UiPainter::paint(World& world, const UiPiece& piece, ImDrawList& dl) {
+    const SceneObject& o = *piece.object;
+    Image* const image = piece.image;
+    Label* const label = piece.label;
+    Button* const button = piece.button;
+    Slider* const slider = piece.slider;
+    TextInput* const field = piece.field;
 
-    const Rect r = world.ui().rect_of(o);
-    const float s = world.ui().scale_of(o);
+    const Rect r = world.ui().rect_of(piece);
+    const float s = world.ui().scale_of(piece);
     const Vec2 size = r.size();
     if (size.x <= 0 || size.y <= 0) return;
     const Vec2 screen = io_screen_;

@@ -18,6 +18,7 @@ namespace rm {
 
 class World;
 class SceneObject;
+struct UiPiece;
 class ContentLibrary;
 class Log;
 
@@ -44,7 +45,7 @@ private:
     void ensure_fonts(Vec2 screen_px);
     void ensure_pictures(World& world);
     ImFont* font_for(float px) const;
-    void paint(World& world, SceneObject& o, ImDrawList& dl);
+    void paint(World& world, const UiPiece& piece, ImDrawList& dl);
     void paint_fade(World& world, Vec2 screen_px);
     void paint_text(ImDrawList& dl, const std::string& text, float px, const Vec2& min, const Vec2& max,
                     const std::string& align, unsigned color, bool wrap, bool shadow);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the car models (content/cars/*.glb): the eight cars of the garage, the traffic cars and
-the police car; and the trees, bushes and street lamps of the driving scenes (content/props/*.glb). The game reads only the .glb files; run this again after changing a shape:
+the police car; and the trees, bushes, street lamps and road paint of the driving scenes (content/props/*.glb). The game reads only the .glb files; run this again after changing a shape:
 
     python3 tools/make_models.py            # write every model, and say its triangles per level
     python3 tools/make_models.py --check    # fail if the files in content/cars differ from a fresh run
@@ -21,7 +21,7 @@ from modelkit.street import STREET  # noqa: E402
 
 CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content")
 OUT = os.path.join(CONTENT, "cars")
-PROPS = os.path.join(CONTENT, "props")  # trees, bushes and street lamps
+PROPS = os.path.join(CONTENT, "props")  # trees, bushes, street lamps, the roads' paint
 
 # The garage's catalogue, one silhouette each.
 CARS = {

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "engine/physics/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/pictures.h"
 #include "engine/ui/widgets.h"
 #include "engine/physics/rigid_body.h"
@@ -223,6 +225,42 @@ TEST_F(DrivingScenesTest, ACarSlidingSidewaysSmokesAndOneStrikingTheWallThrowsSp
     }
     EXPECT_TRUE(sparked);
     EXPECT_LT(glm::distance(sparks->object().position(), Vec3(-200, 1, -449.5f)), 3.0f) << "sparks fly where it struck";
+}
+
+// The many copies of a place's dressing share their meshes and materials, which is what lets the
+// renderer draw each kind as one instanced call: a wood of hundreds of trees, every street's lamps,
+// road tiles and crossings come to a handful of mesh-and-material pairs.
+TEST_F(DrivingScenesTest, TheDressingSharesItsMeshesSoEachKindDrawsInstanced) {
+    struct Case {
+        const char* scene;
+        const char* group;
+        int at_least;  // renderers in the group
+        int at_most;   // distinct mesh-and-material pairs among them
+    };
+    for (const Case& c : {Case{"SerbesGunduz", "Woods", 1500, 9}, Case{"SerbesGunduzKar", "Woods", 600, 6},
+                          Case{"TrafikGece", "Lamps", 60, 2}, Case{"TrafikGece", "Roads", 200, 4},
+                          Case{"TrafikGece", "Crossings", 20, 2}}) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.group);
+        for (const Drive& d : kDrives)
+            if (std::string(d.name) == c.scene) drive(d);
+        const SceneObject* group = world->find_path(c.group);
+        ASSERT_NE(group, nullptr);
+        std::set<std::pair<MeshId, const Material*>> pairs;
+        int renderers = 0;
+        std::vector<const SceneObject*> todo{group};
+        while (!todo.empty()) {
+            const SceneObject* o = todo.back();
+            todo.pop_back();
+            for (const auto& comp : o->components())
+                if (auto* r = dynamic_cast<MeshRenderer*>(comp.get())) {
+                    pairs.insert({r->mesh_id(), r->material_in_use()});
+                    ++renderers;
+                }
+            for (const SceneObject* ch : o->children()) todo.push_back(ch);
+        }
+        EXPECT_GE(renderers, c.at_least);
+        EXPECT_LE(static_cast<int>(pairs.size()), c.at_most);
+    }
 }
 
 TEST_F(DrivingScenesTest, NoTwoScenesShareALayout) {

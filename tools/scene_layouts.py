@@ -541,6 +541,7 @@ def free_rain():
     trees(s, 70, (-315, -415, -205, 415))
     woods(s, 60, 60)
     lamps(s, every=44)
+    bus_stops(s, every=3)
     parked_cars(s, 24)
     spawn_coins_along_roads(s)
     s.spawn, s.spawn_yaw = (170, 0.6, -360), 0

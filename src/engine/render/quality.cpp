@@ -25,21 +25,24 @@ Quality::Quality()
     // and a phone carries, keeping the order of the levels:
     //  - no antialiasing: the stretch over the screen's pixels softens every edge anyway, and
     //    each sample costs nearly as much as a pixel;
-    //  - the draw distance: a far building is a third as tall on a phone as on a desktop (and in
-    //    the fog by night); what is drawn past the lamps near the car costs vertices for nothing;
+    //  - the draw distance: a far building is a third as tall on a phone's screen as on a
+    //    desktop's, and by night the fog hides it from 380 m on;
     //  - the particles: a snowstorm's flakes are each drawn over many pixels of a small screen;
+    //  - the lights: the lamps nearest the car light it and the street, fewer of the far ones
+    //    (each mesh lit by another set of lamps is a draw of its own, and draws are dear there);
     //  - bloom and the sky's cube at the sizes of High (the glow and the reflections stay);
-    //  - the resolution: the frame-rate governor may go lower to keep 30 frames a second, High and
-    //    up to four tenths of a CSS pixel (as much as Medium at its floor); a phone's GPU that
-    //    can keeps the level's top.
+    //  - the resolution: the frame-rate governor may go lower to keep 30 frames a second, from High
+    //    up down to four tenths of a CSS pixel (about what Medium draws at its floor); a phone
+    //    whose GPU can keeps the level's top.
     struct PhoneLimit {
         float scale_floor;
         float draw_distance_m;
         int particle_budget;
+        int lights_per_frame;
     };
     static constexpr PhoneLimit kPhone[kLevels] = {
-        {0.4f, 120.0f, 50}, {0.5f, 150.0f, 150}, {0.5f, 200.0f, 300},
-        {0.4f, 240.0f, 400}, {0.4f, 270.0f, 500}, {0.4f, 300.0f, 600},
+        {0.4f, 120.0f, 50, 8}, {0.5f, 150.0f, 150, 12}, {0.5f, 200.0f, 300, 12},
+        {0.4f, 240.0f, 400, 16}, {0.4f, 270.0f, 500, 16}, {0.4f, 300.0f, 600, 16},
     };
     for (int i = 0; i < kLevels; ++i) {
         QualityLevel q = levels_[i];
@@ -48,6 +51,7 @@ Quality::Quality()
         q.scale_floor = std::min(q.scale_floor, cap.scale_floor);
         q.draw_distance_m = std::min(q.draw_distance_m, cap.draw_distance_m);
         q.particle_budget = std::min(q.particle_budget, cap.particle_budget);
+        q.lights_per_frame = std::min(q.lights_per_frame, cap.lights_per_frame);
         q.bloom_levels = std::min(q.bloom_levels, levels_[3].bloom_levels);
         q.ibl_cube_px = std::min(q.ibl_cube_px, levels_[3].ibl_cube_px);
         q.ibl_samples = std::min(q.ibl_samples, levels_[3].ibl_samples);

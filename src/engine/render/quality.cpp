@@ -30,6 +30,9 @@ Quality::Quality()
     //  - the particles: a snowstorm's flakes are each drawn over many pixels of a small screen;
     //  - the lights: the lamps nearest the car light it and the street, fewer of the far ones
     //    (each mesh lit by another set of lamps is a draw of its own, and draws are dear there);
+    //  - the sun's shadow map: its texels are rasterised as the scene's pixels are, and one of 1024
+    //    has up to twenty times as many as Medium's picture on a phone; 512 at Medium, 1024 from High
+    //    up (with the shorter reach of that size), still finer than a small screen shows;
     //  - bloom and the sky's cube at the sizes of High (the glow and the reflections stay);
     //  - the resolution: the frame-rate governor may go lower to keep 30 frames a second, from High
     //    up down to four tenths of a CSS pixel (about what Medium draws at its floor); a phone
@@ -39,10 +42,11 @@ Quality::Quality()
         float draw_distance_m;
         int particle_budget;
         int lights_per_frame;
+        int shadow_map_px;
     };
     static constexpr PhoneLimit kPhone[kLevels] = {
-        {0.4f, 120.0f, 50, 8}, {0.5f, 150.0f, 150, 12}, {0.5f, 200.0f, 300, 12},
-        {0.4f, 240.0f, 400, 16}, {0.4f, 270.0f, 500, 16}, {0.4f, 300.0f, 600, 16},
+        {0.4f, 120.0f, 50, 8, 0}, {0.5f, 150.0f, 150, 12, 0}, {0.5f, 200.0f, 300, 12, 512},
+        {0.4f, 240.0f, 400, 16, 1024}, {0.4f, 270.0f, 500, 16, 1024}, {0.4f, 300.0f, 600, 16, 1024},
     };
     for (int i = 0; i < kLevels; ++i) {
         QualityLevel q = levels_[i];
@@ -52,6 +56,7 @@ Quality::Quality()
         q.draw_distance_m = std::min(q.draw_distance_m, cap.draw_distance_m);
         q.particle_budget = std::min(q.particle_budget, cap.particle_budget);
         q.lights_per_frame = std::min(q.lights_per_frame, cap.lights_per_frame);
+        q.shadow_map_px = std::min(q.shadow_map_px, cap.shadow_map_px);
         q.bloom_levels = std::min(q.bloom_levels, levels_[3].bloom_levels);
         q.ibl_cube_px = std::min(q.ibl_cube_px, levels_[3].ibl_cube_px);
         q.ibl_samples = std::min(q.ibl_samples, levels_[3].ibl_samples);

@@ -127,10 +127,11 @@ TEST(Quality, OnAPhonesScreenEachLevelDrawsNoMoreThanItsOwnAndTheOrderOfTheLevel
         EXPECT_LE(phone.bloom_levels, own.bloom_levels) << own.name;
         EXPECT_LE(phone.ibl_cube_px, own.ibl_cube_px) << own.name;
         // What makes a level worth more stays: its float target with bloom and the sky's cube,
-        // its shadows (sized to the screen when drawn) and its lights.
+        // its shadows and the lights of each mesh.
         EXPECT_EQ(phone.hdr, own.hdr) << own.name;
         EXPECT_EQ(phone.hdr, phone.bloom_levels > 0 && phone.ibl_cube_px > 0) << own.name;
-        EXPECT_EQ(phone.shadow_map_px, own.shadow_map_px) << own.name;
+        EXPECT_LE(phone.shadow_map_px, own.shadow_map_px) << own.name;
+        EXPECT_EQ(phone.shadow_map_px > 0, own.shadow_map_px > 0) << own.name;
         EXPECT_EQ(phone.lights_per_object, own.lights_per_object) << own.name;
         if (i == 0) continue;
         const QualityLevel& lower = q.phone_definition(i - 1);
@@ -139,6 +140,7 @@ TEST(Quality, OnAPhonesScreenEachLevelDrawsNoMoreThanItsOwnAndTheOrderOfTheLevel
         EXPECT_GT(phone.particle_budget, lower.particle_budget) << own.name;
         EXPECT_GE(phone.bloom_levels, lower.bloom_levels) << own.name;
         EXPECT_GE(phone.lights_per_frame, lower.lights_per_frame) << own.name;
+        EXPECT_GE(phone.shadow_map_px, lower.shadow_map_px) << own.name;
     }
     EXPECT_GE(q.phone_definition(5).draw_distance_m, 1.5f * q.phone_definition(2).draw_distance_m)
         << "Ultra sees clearly further than Medium on a phone too";

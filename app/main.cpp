@@ -492,7 +492,7 @@ struct Windowed {
     // Tells the governor what this frame cost: on a desktop the CPU's time without the wait for
     // the display; in a browser, which draws in a process of its own, the time between frames.
     void govern_frame(rm::World& w, Clock::time_point presenting) {
-        governor.follow(w.quality().current(), w.quality().level());
+        governor.follow(w.quality().current());
         const auto now = Clock::now();
         auto ms = [](auto d) { return std::chrono::duration<float, std::milli>(d).count(); };
 #ifdef __EMSCRIPTEN__
@@ -738,7 +738,10 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
     win.report_startup = opt.report_startup;
 #ifdef __EMSCRIPTEN__
     win.govern = true;
-    win.governor.set_target_ms(1000.0f / 30.0f);  // a phone's browser: 30 smooth frames a second
+    // A phone's browser: 30 frames a second or more. The governor lowers the scale once frames run
+    // 10% over its target, below 29 a second for a target of 32; a frame rate the display holds
+    // at 30 (every other refresh) is left alone.
+    win.governor.set_target_ms(1000.0f / 32.0f);
     return rm::platform::web::run(app, error);  // the page runs the frames from here on
 #endif
     if (!app.start(error)) {

@@ -39,6 +39,11 @@
   }
   window.roadmerePixelRatio = pixelRatio;
 
+  // A phone: a touch screen no wider than 600 CSS pixels on its shorter side (a tablet's is 740 or
+  // more). The game draws each quality level there as much as a phone carries.
+  function isPhone() { return touchScreen && Math.min(screen.width, screen.height) <= 600; }
+  window.roadmereIsPhone = isPhone;
+
   // Upright on a touch screen the game asks to be turned; the canvas still fills the screen
   // behind the request, so that turning back shows the game as it was.
   function upright() { return touchScreen && window.innerHeight > window.innerWidth; }
@@ -188,7 +193,7 @@
   // One game per site, as one per data folder on the desktop: two tabs would each save their own
   // progress over the other's. The tab with the game holds a lock for as long as it is open (the
   // browser lets go of it when the tab closes or crashes); a later tab says so and goes no further.
-  // A reload of the game's own tab finds the lock still held by the page it replaces for a moment,
+  // A reload of the game's own tab finds the lock still held for a moment by the page it replaces
   // (longer while a new service worker takes over), so a taken lock is asked for again for up to
   // ten seconds before the tab gives up.
   function tryClaim() {

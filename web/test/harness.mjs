@@ -97,7 +97,9 @@ export async function waitForScene(page, scene, { frames = 3, timeout = 60000 } 
     await (page.failed ? Promise.race([shown, page.failed]) : shown);
   } catch (e) {
     const now = await page.evaluate(() => window.Module && Module.roadmere && Module.roadmere.sceneName).catch(() => '?');
-    throw new Error(`scene '${scene}' did not show (the game is in '${now}'): ${e.message}\n` +
+    // Before the game runs, the page's loading line says how far it got.
+    const status = await page.evaluate(() => document.getElementById('status').textContent).catch(() => '?');
+    throw new Error(`scene '${scene}' did not show (the game is in '${now}'; the page says '${status}'): ${e.message}\n` +
                     page.log.slice(-15).join('\n'));
   }
   await page.evaluate(() => { delete Module.roadmere.waitFrom; });

@@ -176,13 +176,15 @@ describe('the page on a phone', () => {
       await page.evaluate((n) => { Module.roadmere.setInt('Quality', 5); Module.roadmere.loadScene(n); }, kDrive);
       await nextFrames(page, 10);
       assert.deepEqual(await px(), [kPhone.width, kPhone.height], 'level 5');
-      // Ultra is far too slow for a CPU renderer: the governor takes the 3D scene's pixels down
-      // to the level's floor (70%) in steps of 1/16.
-      const deadline = Date.now() + 20000;
+      // Ultra at its top is far too slow for a CPU renderer: the governor takes the 3D scene's
+      // pixels down in steps of 1/16, on a phone below the desktop's floor (70%) if it must, never
+      // below the phone's (40%).
+      const deadline = Date.now() + 30000;
       const steps = () => page.log.slice(from).filter((l) => l.includes('RENDER: the governor draws the 3D scene at'));
-      while (!steps().some((l) => l.includes(' 70% ')) && Date.now() < deadline) await page.waitForTimeout(250);
-      assert.ok(steps().some((l) => l.includes(' 70% ')), steps().join('\n') || 'the governor did nothing');
-      assert.ok(steps().every((l) => Number(/ (\d+)% /.exec(l)[1]) >= 70), 'never below the floor: ' + steps().join(' | '));
+      const percents = () => steps().map((l) => Number(/ (\d+)% /.exec(l)[1]));
+      while (!percents().some((p) => p < 70) && Date.now() < deadline) await page.waitForTimeout(250);
+      assert.ok(percents().some((p) => p < 70), steps().join('\n') || 'the governor did nothing');
+      assert.ok(percents().every((p) => p >= 40), 'never below the floor: ' + steps().join(' | '));
     } finally {
       await context.close();
     }

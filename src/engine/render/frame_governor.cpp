@@ -6,13 +6,6 @@
 
 namespace rm {
 
-float resolution_floor(int level) {
-    // Very Low and Low go down to what still reads as a picture on a phone; the levels with
-    // antialiasing keep more of their pixels, since their point is a finer picture.
-    static constexpr float kFloors[Quality::kLevels] = {0.4f, 0.5f, 0.5f, 0.6f, 0.7f, 0.7f};
-    return kFloors[std::clamp(level, 0, Quality::kLevels - 1)];
-}
-
 int shadow_map_for_screen(int level_px, int target_w, int target_h) {
     if (level_px <= 0) return level_px;
     const int wanted = static_cast<int>(4.5f * static_cast<float>(std::min(target_w, target_h)));
@@ -21,8 +14,8 @@ int shadow_map_for_screen(int level_px, int target_w, int target_h) {
     return std::min(px, level_px);
 }
 
-void FrameGovernor::follow(const QualityLevel& level, int index) {
-    set_range(std::min(resolution_floor(index), level.resolution_scale), level.resolution_scale);
+void FrameGovernor::follow(const QualityLevel& level) {
+    set_range(std::min(level.scale_floor, level.resolution_scale), level.resolution_scale);
 }
 
 void FrameGovernor::set_range(float floor, float top) {

@@ -14,8 +14,6 @@ namespace rm {
 
 struct QualityLevel;
 
-// The lowest resolution scale the governor may go to at quality level LEVEL (0..5).
-float resolution_floor(int level);
 // The shadow map's size for a 3D target of TARGET_W x TARGET_H pixels: the level's LEVEL_PX, but
 // no more than a power of two past 4.5 times the target's shorter side (at least 512). A phone's
 // small screen cannot show the texels of a 4096 map, and drawing them would cost it its frame
@@ -35,8 +33,8 @@ public:
     // The frame time aimed at: 16.7 ms for 60 frames a second, 33.3 ms for 30.
     void set_target_ms(float ms) { target_ms_ = ms; }
     float target_ms() const { return target_ms_; }
-    // The range for LEVEL: a new range starts at its top.
-    void follow(const QualityLevel& level, int index);
+    // The range of LEVEL (its resolution scale down to its floor): a new range starts at its top.
+    void follow(const QualityLevel& level);
     void set_range(float floor, float top);
     float floor() const { return floor_; }
     float top() const { return top_; }

@@ -18,7 +18,51 @@ Quality::Quality()
           {"High", 1.0f, 2048, 2, 800, 450.0f, 0.6f, true, 4, 32, 16, 4, 32},
           {"Very High", 1.0f, 2048, 4, 1500, 600.0f, 0.7f, true, 5, 64, 32, 4, 32},
           {"Ultra", 1.0f, 4096, 4, 3000, 900.0f, 0.7f, true, 5, 64, 32, 4, 32},
-      }} {}
+      }} {
+    // A phone's screen has a third of a desktop window's lines, drawn (web/page/page.js) at one or
+    // three quarters of a pixel per CSS pixel and stretched over two and a half to three and a
+    // half of the screen's own. What each level spends on it is cut to what such a screen shows
+    // and a phone carries, keeping the order of the levels:
+    //  - no antialiasing: the stretch over the screen's pixels softens every edge anyway, and
+    //    each sample costs nearly as much as a pixel;
+    //  - the draw distance: a far building is a third as tall on a phone's screen as on a
+    //    desktop's, and by night the fog hides it from 380 m on;
+    //  - the particles: a snowstorm's flakes are each drawn over many pixels of a small screen;
+    //  - the lights: the lamps nearest the car light it and the street, fewer of the far ones
+    //    (each mesh lit by another set of lamps is a draw of its own, and draws are dear there);
+    //  - the sun's shadow map: its texels are rasterised as the scene's pixels are, and one of 1024
+    //    has up to twenty times as many as Medium's picture on a phone; 512 at Medium, 1024 from High
+    //    up (with the shorter reach of that size), still finer than a small screen shows;
+    //  - bloom and the sky's cube at the sizes of High (the glow and the reflections stay);
+    //  - the resolution: the frame-rate governor may go lower to keep 30 frames a second, from High
+    //    up down to four tenths of a CSS pixel (about what Medium draws at its floor); a phone
+    //    whose GPU can keeps the level's top.
+    struct PhoneLimit {
+        float scale_floor;
+        float draw_distance_m;
+        int particle_budget;
+        int lights_per_frame;
+        int shadow_map_px;
+    };
+    static constexpr PhoneLimit kPhone[kLevels] = {
+        {0.4f, 120.0f, 50, 8, 0}, {0.5f, 150.0f, 150, 12, 0}, {0.5f, 200.0f, 250, 12, 512},
+        {0.4f, 240.0f, 300, 16, 1024}, {0.4f, 270.0f, 350, 16, 1024}, {0.4f, 300.0f, 400, 16, 1024},
+    };
+    for (int i = 0; i < kLevels; ++i) {
+        QualityLevel q = levels_[i];
+        const PhoneLimit& cap = kPhone[i];
+        q.msaa_samples = 0;
+        q.scale_floor = std::min(q.scale_floor, cap.scale_floor);
+        q.draw_distance_m = std::min(q.draw_distance_m, cap.draw_distance_m);
+        q.particle_budget = std::min(q.particle_budget, cap.particle_budget);
+        q.lights_per_frame = std::min(q.lights_per_frame, cap.lights_per_frame);
+        q.shadow_map_px = std::min(q.shadow_map_px, cap.shadow_map_px);
+        q.bloom_levels = std::min(q.bloom_levels, levels_[3].bloom_levels);
+        q.ibl_cube_px = std::min(q.ibl_cube_px, levels_[3].ibl_cube_px);
+        q.ibl_samples = std::min(q.ibl_samples, levels_[3].ibl_samples);
+        phone_levels_[i] = q;
+    }
+}
 
 void Quality::set_level(int level) {
     level_ = std::clamp(level, 0, kLevels - 1);
@@ -27,6 +71,16 @@ void Quality::set_level(int level) {
 
 const QualityLevel& Quality::definition(int level) const {
     return levels_[std::clamp(level, 0, kLevels - 1)];
+}
+
+const QualityLevel& Quality::phone_definition(int level) const {
+    return phone_levels_[std::clamp(level, 0, kLevels - 1)];
+}
+
+void Quality::set_phone(bool phone) {
+    if (phone == phone_) return;
+    phone_ = phone;
+    ++changes_;
 }
 
 }  // namespace rm

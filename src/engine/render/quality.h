@@ -1,6 +1,9 @@
 #pragma once
 // Graphics quality levels 0 ("Very Low") to 5 ("Ultra") as named definitions. Setting a level
 // applies all of its settings at once; the renderer reads the current definition every frame.
+// On a phone's screen each level has a second definition (phone_definition): what the level draws
+// there, within what a phone carries at 30 frames a second. The stored level means the same on
+// both; a higher one still looks better than a lower one.
 #include <array>
 #include <string>
 
@@ -31,14 +34,21 @@ public:
     // Clamped to 0..5.
     void set_level(int level);
     int level() const { return level_; }
-    const QualityLevel& current() const { return levels_[level_]; }
+    // The definition in use: the level's own, or its phone version on a phone's screen.
+    const QualityLevel& current() const { return (phone_ ? phone_levels_ : levels_)[level_]; }
     const QualityLevel& definition(int level) const;
+    const QualityLevel& phone_definition(int level) const;
+    // The game draws on a phone's screen (small, held in the hand, touched): the platform says so.
+    void set_phone(bool phone);
+    bool phone() const { return phone_; }
     // Counts level changes, so a renderer can notice one without a callback.
     unsigned changes() const { return changes_; }
 
 private:
     std::array<QualityLevel, kLevels> levels_;
+    std::array<QualityLevel, kLevels> phone_levels_;
     int level_ = 0;
+    bool phone_ = false;
     unsigned changes_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // An on-screen pedal or steering button for touch screens: held while a pointer that went down on
 // it stays on it, each finger on its own (one thumb on the throttle, the other on a steering
-// button). The player's car reads every HoldButton of the scene in each physics step.
+// button); a finger that slides onto it from another one holds it instead of that one. The player's car reads every HoldButton of the scene in each physics step.
 // The object carries a RectLayout and an Image (the Image takes the pointer).
 #include <string>
 

@@ -40,6 +40,7 @@ EM_JS(void, page_remind_at, (double due_ms), { Module.roadmereRemindAt(due_ms); 
 EM_JS(void, page_quality, (int level), { if (Module.onQuality) Module.onQuality(level); });
 EM_JS(void, page_vibrate, (int ms), { if (navigator.vibrate) navigator.vibrate(ms); });
 EM_JS(int, page_can_vibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
+EM_JS(int, page_is_phone, (), { return typeof window.roadmereIsPhone === 'function' && window.roadmereIsPhone() ? 1 : 0; });
 
 // Due reminders go to the browser: a system notification where the player allowed them, else a
 // note in the page that stays until it is closed.
@@ -159,6 +160,8 @@ int run(App& app, std::string& error) {
     app.on_world_created = [created, g](App& a) {
         if (created) created(a);
         World& w = a.world();
+        // A phone draws each quality level as much as a phone carries (engine/render/quality.h).
+        w.quality().set_phone(page_is_phone() != 0);
         notify::local_notifications(w, {nullptr, g->notifier});
         auto pump = w.before_frame_hook;
         w.before_frame_hook = [pump, g, &w] {

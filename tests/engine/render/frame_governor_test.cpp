@@ -97,20 +97,79 @@ TEST(FrameGovernor, FollowsTheQualityLevelsRangeAndStartsANewLevelAtItsTop) {
     Quality q;
     FrameGovernor g(kPhoneMs);
     for (int level = 0; level < Quality::kLevels; ++level) {
-        g.follow(q.definition(level), level);
+        g.follow(q.definition(level));
         EXPECT_FLOAT_EQ(g.top(), q.definition(level).resolution_scale) << level;
-        EXPECT_FLOAT_EQ(g.floor(), resolution_floor(level)) << level;
+        EXPECT_FLOAT_EQ(g.floor(), q.definition(level).scale_floor) << level;
         EXPECT_LT(g.floor(), g.top()) << level;
         EXPECT_FLOAT_EQ(g.scale(), g.top()) << level;
     }
-    g.follow(q.definition(5), 5);
+    g.follow(q.definition(5));
     feed(g, 100, 30);
     EXPECT_FLOAT_EQ(g.scale(), 0.7f);
-    g.follow(q.definition(5), 5);
+    g.follow(q.definition(5));
     EXPECT_FLOAT_EQ(g.scale(), 0.7f) << "the same level again keeps what the governor found";
-    g.follow(q.definition(2), 2);
+    g.follow(q.definition(2));
     EXPECT_FLOAT_EQ(g.scale(), 0.75f);
     EXPECT_FLOAT_EQ(g.floor(), 0.5f);
+}
+
+TEST(Quality, OnAPhonesScreenEachLevelDrawsNoMoreThanItsOwnAndTheOrderOfTheLevelsHolds) {
+    Quality q;
+    for (int i = 0; i < Quality::kLevels; ++i) {
+        const QualityLevel& own = q.definition(i);
+        const QualityLevel& phone = q.phone_definition(i);
+        EXPECT_EQ(phone.name, own.name);
+        EXPECT_EQ(phone.msaa_samples, 0) << own.name;
+        EXPECT_FLOAT_EQ(phone.resolution_scale, own.resolution_scale) << "a phone that can draws the level's top";
+        EXPECT_LE(phone.scale_floor, own.scale_floor) << own.name;
+        EXPECT_LE(phone.draw_distance_m, own.draw_distance_m) << own.name;
+        EXPECT_LE(phone.particle_budget, own.particle_budget) << own.name;
+        EXPECT_LE(phone.bloom_levels, own.bloom_levels) << own.name;
+        EXPECT_LE(phone.ibl_cube_px, own.ibl_cube_px) << own.name;
+        // What makes a level worth more stays: its float target with bloom and the sky's cube,
+        // its shadows and the lights of each mesh.
+        EXPECT_EQ(phone.hdr, own.hdr) << own.name;
+        EXPECT_EQ(phone.hdr, phone.bloom_levels > 0 && phone.ibl_cube_px > 0) << own.name;
+        EXPECT_LE(phone.shadow_map_px, own.shadow_map_px) << own.name;
+        EXPECT_EQ(phone.shadow_map_px > 0, own.shadow_map_px > 0) << own.name;
+        EXPECT_EQ(phone.lights_per_object, own.lights_per_object) << own.name;
+        if (i == 0) continue;
+        const QualityLevel& lower = q.phone_definition(i - 1);
+        EXPECT_GE(phone.resolution_scale, lower.resolution_scale) << own.name;
+        EXPECT_GT(phone.draw_distance_m, lower.draw_distance_m) << own.name;
+        EXPECT_GT(phone.particle_budget, lower.particle_budget) << own.name;
+        EXPECT_GE(phone.bloom_levels, lower.bloom_levels) << own.name;
+        EXPECT_GE(phone.lights_per_frame, lower.lights_per_frame) << own.name;
+        EXPECT_GE(phone.shadow_map_px, lower.shadow_map_px) << own.name;
+    }
+    EXPECT_GE(q.phone_definition(5).draw_distance_m, 1.5f * q.phone_definition(2).draw_distance_m)
+        << "Ultra sees clearly further than Medium on a phone too";
+}
+
+TEST(Quality, APhonesScreenSwitchesTheDefinitionInUseNotTheLevel) {
+    Quality q;
+    q.set_level(5);
+    const unsigned before = q.changes();
+    EXPECT_EQ(q.current().msaa_samples, 4);
+    q.set_phone(true);
+    EXPECT_TRUE(q.phone());
+    EXPECT_EQ(q.level(), 5);
+    EXPECT_EQ(q.current().draw_distance_m, q.phone_definition(5).draw_distance_m);
+    EXPECT_EQ(q.current().msaa_samples, 0);
+    EXPECT_GT(q.changes(), before) << "a renderer and the page notice the new definition";
+    q.set_level(0);
+    EXPECT_EQ(q.current().draw_distance_m, q.phone_definition(0).draw_distance_m);
+    q.set_phone(false);
+    q.set_level(5);
+    EXPECT_EQ(q.current().msaa_samples, 4) << "a desktop keeps every level as it is";
+
+    // The governor may go as low as the phone's floor.
+    FrameGovernor g(kPhoneMs);
+    q.set_phone(true);
+    g.follow(q.current());
+    feed(g, 100, 60);
+    EXPECT_FLOAT_EQ(g.scale(), q.phone_definition(5).scale_floor);
+    EXPECT_LT(g.scale(), q.definition(5).scale_floor);
 }
 
 TEST(FrameGovernor, ShadowMapsFollowTheScreensSizeNeverPastTheLevels) {

@@ -107,13 +107,18 @@ describe('a drive by two thumbs', () => {
       await page.evaluate(() => Module.roadmere.loadScene('SerbesGunduz'));
       await waitForScene(page, 'SerbesGunduz', { frames: 10 });
       assert.ok(await shown(page, 'Canvas/Hud/StartEngine'));
+      const keyNames = async (when) => {
+        const texts = await page.evaluate(() => Module.roadmere.shownTexts());
+        const keyish = texts.filter((t) => /\bPress [A-Z0-9]\b|^[A-Z0-9]: |\b(Esc|Escape|Space|Enter|Shift|Ctrl)\b/.test(t));
+        assert.deepEqual(keyish, [], `${when}, texts on the screen: ${texts.join(' | ')}`);
+      };
+      // Before any finger has touched it, the page already knows it is a touch screen.
+      await keyNames('before the first touch');
       // The player's finger on the screen, as in every drive on a phone.
       const dash = await page.evaluate(() => Module.roadmere.rect('Canvas/Hud/Dash'));
       await page.touchscreen.tap(dash.x + dash.width / 2, dash.y + dash.height / 2);
       await nextFrames(page, 3);
-      const texts = await page.evaluate(() => Module.roadmere.shownTexts());
-      const keyish = texts.filter((t) => /\bPress [A-Z0-9]\b|^[A-Z0-9]: |\b(Esc|Escape|Space|Enter|Shift|Ctrl)\b/.test(t));
-      assert.deepEqual(keyish, [], `texts on the screen: ${texts.join(' | ')}`);
+      await keyNames('after a tap');
     } finally {
       await context.close();
     }

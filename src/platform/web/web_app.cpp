@@ -40,6 +40,9 @@ EM_JS(void, page_remind_at, (double due_ms), { Module.roadmereRemindAt(due_ms); 
 EM_JS(void, page_quality, (int level), { if (Module.onQuality) Module.onQuality(level); });
 EM_JS(void, page_vibrate, (int ms), { if (navigator.vibrate) navigator.vibrate(ms); });
 EM_JS(int, page_can_vibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
+// SDL counts a touch screen only once a finger has touched it; the page knows at once, so that the
+// first drive's hints already speak of tapping.
+EM_JS(int, page_has_touch_screen, (), { return ('ontouchstart' in window) || navigator.maxTouchPoints > 0 ? 1 : 0; });
 EM_JS(int, page_is_phone, (), { return typeof window.roadmereIsPhone === 'function' && window.roadmereIsPhone() ? 1 : 0; });
 
 // Due reminders go to the browser: a system notification where the player allowed them, else a
@@ -162,10 +165,12 @@ int run(App& app, std::string& error) {
         World& w = a.world();
         // A phone draws each quality level as much as a phone carries (engine/render/quality.h).
         w.quality().set_phone(page_is_phone() != 0);
+        const bool touch_screen = page_has_touch_screen() != 0;
         notify::local_notifications(w, {nullptr, g->notifier});
         auto pump = w.before_frame_hook;
-        w.before_frame_hook = [pump, g, &w] {
+        w.before_frame_hook = [pump, g, &w, touch_screen] {
             if (pump) pump();
+            if (touch_screen) w.input().touch_device = true;
             deliver_typing(g->typing, w.input());
             w.input().safe_insets_px = g->safe_insets;
             w.input().tilt = g->tilt;

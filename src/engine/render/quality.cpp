@@ -18,7 +18,11 @@ Quality::Quality()
           {"High", 1.0f, 2048, 2, 800, 450.0f, 0.6f, true, 4, 32, 16, 4, 32},
           {"Very High", 1.0f, 2048, 4, 1500, 600.0f, 0.7f, true, 5, 64, 32, 4, 32},
           {"Ultra", 1.0f, 4096, 4, 3000, 900.0f, 0.7f, true, 5, 64, 32, 4, 32},
-      }} {}
+      }} {
+    // From High up the sun's shadows come in two cascades: fine texels round the car, coarser
+    // ones for the street ahead.
+    for (int level = 3; level < kLevels; ++level) levels_[level].shadow_cascades = 2;
+}
 
 void Quality::set_level(int level) {
     level_ = std::clamp(level, 0, kLevels - 1);

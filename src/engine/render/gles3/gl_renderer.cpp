@@ -27,8 +27,11 @@ constexpr int kInstanceFloats = 20;  // model matrix, tint
 constexpr int kInstanceVec4s = kInstanceFloats / 4;
 constexpr int kParticleFloats = 11;  // position and size, colour, velocity
 
-// How far around the camera the sun's shadows reach, for a shadow map of PX pixels.
-float shadow_reach_m(int px) { return px <= 1024 ? 40.0f : px <= 2048 ? 60.0f : 80.0f; }
+// How far ahead of the camera the sun's shadows reach, for cascades of PX pixels.
+float shadow_reach_m(int px, int cascades) {
+    const float reach = px <= 1024 ? 40.0f : px <= 2048 ? 60.0f : 80.0f;
+    return cascades > 1 ? reach * 1.5f : reach;
+}
 
 constexpr int kBrdfPx = 32;
 constexpr GLenum kEnvUnit = GL_TEXTURE2, kBrdfUnit = GL_TEXTURE3;
@@ -317,21 +320,24 @@ void GlRenderer::ensure_targets(int w, int h, int samples, bool hdr) {
     target_hdr_ = hdr;
 }
 
-void GlRenderer::ensure_shadow_map(int px) {
-    if (px == shadow_px_) return;
+void GlRenderer::ensure_shadow_map(int px, int cascades) {
+    if (px <= 0) cascades = 0;
+    if (px == shadow_px_ && cascades == shadow_count_) return;
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     shadow_fbo_ = shadow_tex_ = 0;
     shadow_px_ = px;
+    shadow_count_ = cascades;
     if (px <= 0) return;
     glGenTextures(1, &shadow_tex_);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, px, px, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, px * cascades, px, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Compared in the sampler, with filtering: four taps give a soft edge for the price of one.
+    // Compared in the sampler, with filtering: each tap is a soft 2x2 step for the price of one.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadow_fbo_);
@@ -341,7 +347,8 @@ void GlRenderer::ensure_shadow_map(int px) {
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        log_.warning("RENDER: no shadow map of " + std::to_string(px) + " pixels; drawing without shadows");
+        log_.warning("RENDER: no shadow map of " + std::to_string(px * cascades) + "x" + std::to_string(px) +
+                     " pixels; drawing without shadows");
         glDeleteFramebuffers(1, &shadow_fbo_);
         glDeleteTextures(1, &shadow_tex_);
         shadow_fbo_ = shadow_tex_ = 0;
@@ -387,7 +394,12 @@ void GlRenderer::draw(World& world) {
     if (view_.has_camera) {
         const bool hdr = q.hdr && float_targets_;
         ensure_targets(sw, sh, q.msaa_samples, hdr);
-        ensure_shadow_map(view_.sun_shadows ? shadow_map_for_screen(q.shadow_map_px, sw, sh) : 0);
+        {
+            // Two cascades share the level's map side by side, each at least 1024 texels.
+            const int cascades = std::clamp(q.shadow_cascades, 1, kMaxShadowCascades);
+            const int px = view_.sun_shadows ? shadow_map_for_screen(q.shadow_map_px, sw, sh) : 0;
+            ensure_shadow_map(cascades > 1 ? std::max(std::min(px, 1024), px / cascades) : px, cascades);
+        }
         update_sky_light(q);
         // Without its cube the float path would have no reflections: the 8-bit one then.
         ldr_ = !target_hdr_ || !env_cube_;
@@ -452,7 +464,6 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     instances_.clear();
     opaque_.clear();
     transparent_.clear();
-    casters_.clear();
     for (const DrawItem* d : solid) {
         if (opaque_.empty() || opaque_.back().shape != d->shape || opaque_.back().material != d->material ||
             opaque_.back().lights != d->lights)
@@ -470,43 +481,12 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
         push_instance(*d);
     }
 
-    // The sun's shadows: a square around the camera, a little ahead of it.
-    // A low or faint sun (the moon at night) casts shadows nobody would see: skip them.
-    const float sun_light = view_.sun_color.r + view_.sun_color.g + view_.sun_color.b;
-    shadow_on_ = shadow_fbo_ && view_.sun_direction.y > 0.03f && sun_light > 0.9f;
-    if (shadow_on_) {
-        const float reach = shadow_reach_m(shadow_px_);
-        Vec3 ahead = view_.camera_forward;
-        ahead.y = 0;
-        if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead) * reach * 0.5f;
-        const Vec3 center = view_.camera_position + ahead;
-        std::vector<const DrawItem*> cast;
-        for (const DrawItem& d : view_.items)
-            if (d.cast_shadows && !d.transparent && glm::length(d.center - center) < reach * 1.5f + d.radius_m)
-                cast.push_back(&d);
-        std::sort(cast.begin(), cast.end(), [](const DrawItem* a, const DrawItem* b) { return a->shape < b->shape; });
-        for (const DrawItem* d : cast) {
-            if (casters_.empty() || casters_.back().shape != d->shape)
-                casters_.push_back(
-                    {d->shape, nullptr, static_cast<int>(instances_.size() / kInstanceFloats), 0, {-1, -1, -1, -1}});
-            push_instance(*d);
-            ++casters_.back().count;
-        }
-        const Vec3 up = std::abs(view_.sun_direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 lv = glm::lookAtLH(center + view_.sun_direction * 150.0f, center, up);
-        const Mat4 lp = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, 320.0f);
-        // Snap to whole shadow-map texels, so that shadow edges do not crawl as the camera moves.
-        const Vec4 o = lp * lv * Vec4(0, 0, 0, 1);
-        const float texels = static_cast<float>(shadow_px_) * 0.5f;
-        const Vec2 snapped = glm::round(Vec2(o) * texels) / texels;
-        Mat4 snap(1);
-        snap[3] = Vec4(snapped.x - o.x, snapped.y - o.y, 0, 1);
-        shadow_vp_ = snap * lp * lv;
-    }
+    fit_shadows(world.quality().current());
     upload_instances();
     stats_.meshes = static_cast<int>(solid.size() + clear.size());
     if (shadow_on_) shadow_pass(shadow_px_);
     stats_.shadow_px = shadow_on_ ? shadow_px_ : 0;
+    stats_.shadow_cascades = shadow_on_ ? shadows_.count : 0;
 
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_ ? msaa_fbo_ : scene_fbo_);
     glViewport(0, 0, w, h);
@@ -555,9 +535,44 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::fit_shadows(const QualityLevel& q) {
+    for (auto& c : casters_) c.clear();
+    // A low or faint sun (the moon at night) casts shadows nobody would see: skip them.
+    const float sun_light = view_.sun_color.r + view_.sun_color.g + view_.sun_color.b;
+    shadow_on_ = shadow_fbo_ && view_.sun_direction.y > 0.03f && sun_light > 0.9f;
+    if (!shadow_on_) return;
+    ShadowFit fit;
+    fit.camera = view_.camera_position;
+    fit.forward = view_.camera_forward;
+    fit.tan_half_fov = std::tan(glm::radians(view_.fov_deg) * 0.5f);
+    fit.aspect = screen_.x / std::max(1.0f, screen_.y);
+    fit.sun = view_.sun_direction;
+    fit.cascades = shadow_count_;
+    fit.px = shadow_px_;
+    fit.reach_m = shadow_reach_m(std::max(q.shadow_map_px, shadow_px_), shadow_count_);
+    shadows_ = fit_sun_shadows(fit);
+    // Each cascade's casters, grouped by shape: a caster that reaches both is drawn into both.
+    std::vector<const DrawItem*> cast;
+    for (int i = 0; i < shadows_.count; ++i) {
+        cast.clear();
+        const ShadowCascade& c = shadows_.cascades[static_cast<std::size_t>(i)];
+        for (const DrawItem& d : view_.items)
+            if (d.cast_shadows && !d.transparent && casts_into(c, d.center, d.radius_m)) cast.push_back(&d);
+        std::sort(cast.begin(), cast.end(), [](const DrawItem* a, const DrawItem* b) { return a->shape < b->shape; });
+        std::vector<Group>& groups = casters_[static_cast<std::size_t>(i)];
+        for (const DrawItem* d : cast) {
+            if (groups.empty() || groups.back().shape != d->shape)
+                groups.push_back(
+                    {d->shape, nullptr, static_cast<int>(instances_.size() / kInstanceFloats), 0, {-1, -1, -1, -1}});
+            push_instance(*d);
+            ++groups.back().count;
+        }
+    }
+}
+
 void GlRenderer::shadow_pass(int px) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glViewport(0, 0, px, px);
+    glViewport(0, 0, px * shadows_.count, px);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -566,12 +581,16 @@ void GlRenderer::shadow_pass(int px) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(shadow_program_);
-    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_view_proj"), 1, GL_FALSE, &shadow_vp_[0][0]);
-    for (const Group& g : casters_) {
-        const Mesh& m = meshes_[g.shape];
-        set_instances(m, g.first);
-        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, m.index_type, nullptr, g.count);
-        ++stats_.draw_calls;
+    const GLint vp = glGetUniformLocation(shadow_program_, "u_view_proj");
+    for (int i = 0; i < shadows_.count; ++i) {
+        glViewport(px * i, 0, px, px);
+        glUniformMatrix4fv(vp, 1, GL_FALSE, &shadows_.cascades[static_cast<std::size_t>(i)].view_proj[0][0]);
+        for (const Group& g : casters_[static_cast<std::size_t>(i)]) {
+            const Mesh& m = meshes_[g.shape];
+            set_instances(m, g.first);
+            glDrawElementsInstanced(GL_TRIANGLES, m.index_count, m.index_type, nullptr, g.count);
+            ++stats_.draw_calls;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -615,7 +634,8 @@ GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
                u("u_emission"),    u("u_use_tex"),     u("u_camera"),      u("u_sun_dir"),    u("u_sun_color"),
                u("u_sh"),          u("u_sky_zenith"),  u("u_sky_horizon"), u("u_sky_ground"), u("u_fog_color"),
                u("u_fog"),         u("u_wet"),         u("u_snow"),        u("u_light_count"), u("u_light_pos"),
-               u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_exposure"),   u("u_env_mips"),
+               u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_shadow_atlas"), u("u_shadow_bias"),
+               u("u_exposure"),    u("u_env_mips"),
                u("u_premultiply"), u("u_rim")};
         glUseProgram(p.id);
         glUniform1i(u("u_tex"), 0);
@@ -647,7 +667,18 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
     glUniform3fv(u.rim, 1, &rim[0]);
     glUniform1f(u.wet, L.wetness);
     glUniform1f(u.snow, L.snow_cover);
-    glUniformMatrix4fv(u.shadow_vp, 1, GL_FALSE, &shadow_vp_[0][0]);
+    if (shadow_on_) {
+        // Both cascades' matrices (the far one twice when there is one), the map's layout, and how
+        // far each pushes a point off its face: a texel and a half of its own, so that no face
+        // shadows itself in stripes.
+        const int n = shadows_.count;
+        const Mat4 vps[2] = {shadows_.cascades[0].view_proj, shadows_.cascades[static_cast<std::size_t>(n - 1)].view_proj};
+        glUniformMatrix4fv(u.shadow_vp, 2, GL_FALSE, &vps[0][0][0]);
+        const float w = static_cast<float>(shadow_px_ * n), h = static_cast<float>(shadow_px_);
+        glUniform4f(u.shadow_atlas, static_cast<float>(n), 1.0f / static_cast<float>(n), 1.0f / w, 1.0f / h);
+        glUniform2f(u.shadow_bias, 1.5f * shadows_.cascades[0].texel_m,
+                    1.5f * shadows_.cascades[static_cast<std::size_t>(n - 1)].texel_m);
+    }
 }
 
 void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {

@@ -22,6 +22,7 @@
 #include "engine/render/gles3/gl_shaders.h"
 #include "engine/render/gles3/ui_painter.h"
 #include "engine/render/render_backend.h"
+#include "engine/render/sun_shadows.h"
 
 struct SDL_Window;
 
@@ -61,7 +62,8 @@ public:
         int particles = 0;
         int target_w = 0, target_h = 0;  // the 3D scene's pixels
         int msaa = 0;
-        int shadow_px = 0;
+        int shadow_px = 0;        // one cascade's side
+        int shadow_cascades = 0;
         bool hdr = false;  // the float target and the tone-mapping pass (else the 8-bit path)
         int bloom_levels = 0;
         int environment_px = 0;  // the sky's cube, 0 for none
@@ -85,7 +87,7 @@ private:
     struct MeshUniforms {
         GLint view_proj, tiling, tex_offset, color, mr, emission, use_tex, camera, sun_dir, sun_color, sh, sky_zenith,
             sky_horizon, sky_ground, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir,
-            shadow_vp, exposure, env_mips, premultiply, rim;
+            shadow_vp, shadow_atlas, shadow_bias, exposure, env_mips, premultiply, rim;
     };
     // One variant of the mesh program (see gl::MeshFeature), built the first time a frame needs it.
     struct MeshProgram {
@@ -111,7 +113,9 @@ private:
     // at the start, a model's when it is first read).
     void sync_meshes(const ModelLibrary& library);
     void upload_mesh(const MeshData& d, Mesh& m);
-    void ensure_shadow_map(int px);
+    void ensure_shadow_map(int px, int cascades);
+    // The sun's cascades for this frame's view, with the casters of each.
+    void fit_shadows(const QualityLevel& q);
     GLuint texture(const std::string& name);
     void set_instances(const Mesh& m, int first);
     void upload_instances();
@@ -149,7 +153,8 @@ private:
     GLuint instance_vbo_ = 0;
     std::size_t instance_capacity_ = 0;  // bytes
     std::vector<float> instances_;       // staging, 20 floats per instance
-    std::vector<Group> opaque_, transparent_, casters_;
+    std::vector<Group> opaque_, transparent_;
+    std::array<std::vector<Group>, kMaxShadowCascades> casters_;
 
     GLuint white_ = 0;
     std::map<std::string, GLuint, std::less<>> textures_;
@@ -177,8 +182,9 @@ private:
     bool env_failed_ = false;
 
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
-    int shadow_px_ = 0;
-    Mat4 shadow_vp_{1};
+    // The sun's shadow map: its cascades side by side, each SHADOW_PX_ square.
+    int shadow_px_ = 0, shadow_count_ = 0;
+    SunShadows shadows_;
     bool shadow_on_ = false;
 
     GLuint particle_vao_ = 0, particle_vbo_ = 0;

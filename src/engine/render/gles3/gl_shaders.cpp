@@ -18,7 +18,8 @@ layout(location = 7) in vec4 i_m2;
 layout(location = 8) in vec4 i_m3;
 layout(location = 9) in vec4 i_tint;
 uniform mat4 u_view_proj;
-uniform mat4 u_shadow_vp;
+uniform mat4 u_shadow_vp[2];  // the sun's near and far cascades (the same one twice when there is one)
+uniform vec2 u_shadow_bias;   // how far each pushes a point along its normal: about a texel and a half
 uniform float u_tiling;
 uniform vec2 u_tex_offset;
 uniform vec3 u_sh[9];  // the sky's diffuse light, spherical harmonics
@@ -27,7 +28,8 @@ out vec3 v_normal;
 out vec3 v_irradiance;  // what the sky gives a matte face here: per vertex, as it changes slowly
 out vec2 v_uv;
 out vec4 v_tint;
-out vec3 v_shadow;  // where the point is in the sun's shadow map (an affine map: exact per vertex)
+out vec3 v_shadow;  // where the point is in the sun's near cascade (an affine map: exact per vertex)
+out vec3 v_shadow_far;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_position, 1.0);
@@ -45,7 +47,8 @@ void main() {
     v_world = w.xyz;
     v_tint = i_tint;
     // Pushed a little along the normal, so that a face does not shadow itself.
-    v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.06, 1.0)).xyz * 0.5 + 0.5;
+    v_shadow = (u_shadow_vp[0] * vec4(w.xyz + n * u_shadow_bias.x, 1.0)).xyz * 0.5 + 0.5;
+    v_shadow_far = (u_shadow_vp[1] * vec4(w.xyz + n * u_shadow_bias.y, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * w;
 }
 )";
@@ -126,20 +129,44 @@ uniform vec4 u_light_dir[4];    // xyz, cos of the cone's half angle (-1: all ro
 #endif
 #ifdef SHADOWS
 uniform sampler2DShadow u_shadow;
+uniform vec4 u_shadow_atlas;  // cascades, 1 / cascades, one texel of the whole map (x, y)
+in vec3 v_shadow_far;
 #endif
 out vec4 o_color;
 
 const float PI = 3.14159265;
 
+#ifdef SHADOWS
+// Cascade INDEX's share of the light at C (its own 0..1 square): four filtered compares on a
+// turned grid, each a soft 2x2 step already, together an edge some three texels soft.
+float shadow_taps(vec3 c, float index) {
+    vec2 uv = vec2((c.x + index) * u_shadow_atlas.y, c.y);
+    vec2 t = u_shadow_atlas.zw * 1.2;
+    return 0.25 * (texture(u_shadow, vec3(uv + t * vec2(-0.4, -1.0), c.z)) +
+                   texture(u_shadow, vec3(uv + t * vec2(1.0, -0.4), c.z)) +
+                   texture(u_shadow, vec3(uv + t * vec2(0.4, 1.0), c.z)) +
+                   texture(u_shadow, vec3(uv + t * vec2(-1.0, 0.4), c.z)));
+}
+float square_reach(vec3 c) {
+    vec2 edge = abs(c.xy * 2.0 - 1.0);
+    return c.z >= 1.0 ? 2.0 : max(edge.x, edge.y);
+}
+#endif
+
 float sun_shadow() {
 #ifdef SHADOWS
-    vec3 c = v_shadow;
-    vec2 edge = abs(c.xy * 2.0 - 1.0);
-    float reach = max(edge.x, edge.y);
-    if (reach >= 1.0 || c.z >= 1.0) return 1.0;
-    // One filtered compare is a soft 2x2 edge already: the texture unit does the other three.
-    // Shadows fade out towards the edge of the shadowed box instead of ending in a line.
-    return mix(texture(u_shadow, c), 1.0, smoothstep(0.8, 1.0, reach));
+    float reach = square_reach(v_shadow);
+    if (u_shadow_atlas.x > 1.5) {
+        // The near cascade where it reaches, fading into the far one over its outer band.
+        if (reach < 0.85) return shadow_taps(v_shadow, 0.0);
+        float far_reach = square_reach(v_shadow_far);
+        float far = far_reach >= 1.0 ? 1.0 : mix(shadow_taps(v_shadow_far, 1.0), 1.0, smoothstep(0.8, 1.0, far_reach));
+        if (reach >= 0.97) return far;
+        return mix(shadow_taps(v_shadow, 0.0), far, smoothstep(0.85, 0.97, reach));
+    }
+    if (reach >= 1.0) return 1.0;
+    // Shadows fade out towards the edge of the shadowed square instead of ending in a line.
+    return mix(shadow_taps(v_shadow, 0.0), 1.0, smoothstep(0.8, 1.0, reach));
 #else
     return 1.0;
 #endif

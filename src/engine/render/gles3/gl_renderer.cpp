@@ -386,6 +386,7 @@ void GlRenderer::draw(World& world) {
     // The frame-rate governor's share of the window, as a share of the level's own resolution.
     if (view_scale_ > 0) set_render_scale(std::min(view_scale_, q.resolution_scale) / q.resolution_scale);
     build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
+    sky_time_s_ = world.time().game_s;
     stats_ = {};
     stats_.culled = view_.culled;
     stats_.triangles = view_.triangles;
@@ -609,6 +610,9 @@ void GlRenderer::draw_sky() {
     glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
     sky_uniforms(sky);
     glUniform1f(u("u_stars"), view_.look.stars);
+    // The clouds drift with the wind, a degree or so a minute.
+    const float t = static_cast<float>(std::fmod(sky_time_s_, 20000.0));
+    glUniform2f(u("u_cloud_drift"), t * 0.004f, t * 0.0017f);
     glBindVertexArray(particle_vao_);  // no attributes: the triangle comes from the vertex index
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
@@ -914,6 +918,7 @@ void GlRenderer::sky_uniforms(GLuint p) {
     glUniform3fv(u("u_sun_dir"), 1, &sky.sun_direction[0]);
     glUniform3fv(u("u_sun_color"), 1, &sky.sun_color[0]);
     glUniform1f(u("u_exposure"), view_.look.exposure);
+    glUniform1f(u("u_clouds"), view_.look.clouds);
 }
 
 void GlRenderer::update_sky_light(const QualityLevel& q) {
@@ -922,14 +927,14 @@ void GlRenderer::update_sky_light(const QualityLevel& q) {
     const Vec3 amb = srgb_to_linear(view_.look.ambient);
     // Everything the light from the sky depends on: when it changes (a scene load, a new
     // condition, another level), the harmonics and the cube are made again.
-    const std::array<float, 20> key = {sky.zenith.r,        sky.zenith.g,        sky.zenith.b,
+    const std::array<float, 21> key = {sky.zenith.r,        sky.zenith.g,        sky.zenith.b,
                                        sky.horizon.r,       sky.horizon.g,       sky.horizon.b,
                                        sky.ground.r,        sky.ground.g,        sky.ground.b,
                                        sky.sun_direction.x, sky.sun_direction.y, sky.sun_direction.z,
                                        sky.sun_color.r,     sky.sun_color.g,     sky.sun_color.b,
                                        amb.r,               amb.g,               amb.b,
                                        want_cube ? static_cast<float>(q.ibl_cube_px) : 0.0f,
-                                       static_cast<float>(q.ibl_samples)};
+                                       static_cast<float>(q.ibl_samples), view_.look.clouds};
     if (sky_known_ && key == sky_key_) return;
     sky_key_ = key;
     sky_known_ = true;

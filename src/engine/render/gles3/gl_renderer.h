@@ -174,7 +174,7 @@ private:
 
     // Light from the sky: its diffuse harmonics and, at the float levels, its prefiltered cube,
     // made again whenever the sky (or the level's cube) changes.
-    std::array<float, 20> sky_key_{};
+    std::array<float, 21> sky_key_{};
     bool sky_known_ = false;
     std::array<Vec3, 9> sh_{};
     GLuint env_cube_ = 0, env_src_ = 0, env_fbo_ = 0, brdf_tex_ = 0;
@@ -194,6 +194,7 @@ private:
     std::size_t text_capacity_ = 0;
     std::vector<float> text_data_;
     Vec2 fog_{0, 0};
+    double sky_time_s_ = 0;  // drifts the clouds
     int max_samples_ = 0;
 };
 

@@ -345,22 +345,64 @@ void main() {
 // Bodies without their version line (see fragment()): the sky snippet comes first.
 const char* const kSkyFragment = R"(
 in vec3 v_dir;
-uniform float u_stars;
+uniform float u_stars;       // above 0 it is night, and the sun is the moon
+uniform float u_clouds;      // how much of the sky they cover
+uniform vec2 u_cloud_drift;  // where the wind has moved them
 out vec4 o_color;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+float hash2(vec2 p) {
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+float value_noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash2(i), hash2(i + vec2(1.0, 0.0)), f.x), mix(hash2(i + vec2(0.0, 1.0)), hash2(i + vec2(1.0, 1.0)), f.x),
+               f.y);
+}
 void main() {
     vec3 d = normalize(v_dir);
     vec3 c = sky_gradient(d);
-#ifndef BAKE
-    // The sun's disc and the stars stay out of the environment cube: the sun lights directly.
     float s = max(dot(d, u_sun_dir), 0.0);
-    c += u_sun_color * (pow(s, 900.0) * 6.0);
-    if (u_stars > 0.0 && d.y > 0.02) {
-        vec3 cell = floor(d * 220.0);
-        float h = hash(cell);
-        c += vec3(0.8, 0.84, 1.0) * step(0.9975, h) * u_stars * smoothstep(0.02, 0.25, d.y) * (0.3 + 0.7 * fract(h * 91.0));
+#ifndef BAKE
+    // The sun's disc, the moon and the stars stay out of the environment cube: they light directly.
+    if (u_stars > 0.0) {
+        if (d.y > 0.02) {
+            vec3 cell = floor(d * 220.0);
+            float h = hash(cell);
+            c += vec3(0.8, 0.84, 1.0) * step(0.9975, h) * u_stars * smoothstep(0.02, 0.25, d.y) * (0.3 + 0.7 * fract(h * 91.0));
+        }
+        // The moon: a pale disc of some three degrees with darker seas, in a faint halo.
+        float disc = smoothstep(0.99955, 0.99968, s);
+        if (disc > 0.0) {
+            float seas = 0.78 + 0.22 * value_noise(d.xz * 160.0 + d.y * 70.0);
+            c = mix(c, vec3(0.86, 0.9, 1.0) * seas, disc);
+        }
+        float halo = s * s;
+        halo *= halo;
+        halo *= halo;
+        c += u_sun_color * (halo * halo * 0.25);
+    } else {
+        c += u_sun_color * (pow(s, 900.0) * 6.0);
     }
 #endif
+    if (u_clouds > 0.0 && d.y > 0.0) {
+        // A flat layer high overhead: towards the horizon its pattern is seen from further off.
+        vec2 p = d.xz / (d.y + 0.12) * 1.3 + u_cloud_drift;
+        float n = 0.55 * value_noise(p) + 0.3 * value_noise(p * 2.7 + 5.3) + 0.15 * value_noise(p * 6.1 + 1.7);
+        float edge = 0.72 - 0.42 * u_clouds;
+        float cover = smoothstep(edge, edge + 0.2, n) * smoothstep(0.0, 0.15, d.y);
+        if (cover > 0.0) {
+            // White where the light falls through thin cloud, greyer where it is thick; silver
+            // towards the sun (or the moon).
+            vec3 hz = u_sky_horizon * u_sky_horizon;
+            vec3 lit = hz * 1.08 + u_sun_color * (0.1 + 0.3 * s * s * s);
+            vec3 thick = hz * 0.7 + u_sun_color * 0.04;
+            c = mix(c, mix(lit, thick, smoothstep(edge + 0.1, edge + 0.45, n)), cover * 0.92);
+        }
+    }
 #ifdef LDR
     c = to_display(c);
 #endif

@@ -234,6 +234,7 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
         li.color = color;
         li.linear = srgb_to_linear(l.color) * l.intensity;
         li.range_m = std::max(0.01f, l.range_m);
+        li.size_m = std::max(0.0f, l.size_m);
         if (li.kind == Light::Kind::spot) {
             const float half = glm::radians(std::clamp(l.spot_angle_deg, 1.0f, 179.0f)) * 0.5f;
             li.cos_outer = std::cos(half);

@@ -45,6 +45,7 @@ struct LightItem {
     float range_m = 10;
     float cos_outer = -1;     // spot: cosine of half the cone angle; -1 for a point light
     float cos_inner = -1;     // spot: where the edge of the cone starts to soften
+    float size_m = 0;         // point: the lamp's radius
 };
 
 struct ParticleItem {

@@ -193,6 +193,15 @@ void GlRenderer::upload_mesh(const MeshData& d, Mesh& m) {
         glVertexAttribDivisor(gl::kModel0 + k, 1);
     }
     m.index_count = static_cast<GLsizei>(d.index_count());
+    if (!d.vertices.empty()) {
+        const float* p0 = d.vertices[0].position;
+        m.lo = m.hi = Vec3(p0[0], p0[1], p0[2]);
+        for (const MeshVertex& v : d.vertices) {
+            const Vec3 p(v.position[0], v.position[1], v.position[2]);
+            m.lo = glm::min(m.lo, p);
+            m.hi = glm::max(m.hi, p);
+        }
+    }
     glBindVertexArray(0);
 }
 
@@ -276,8 +285,9 @@ void GlRenderer::ensure_targets(int w, int h, int samples, bool hdr) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // With a stencil: a mirroring floor marks where its reflection may show.
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     };
     if (!make(scene_fbo_, scene_color_, scene_depth_, 0)) {
@@ -481,6 +491,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
             {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights});
         push_instance(*d);
     }
+    find_mirror(solid, clear);
 
     fit_shadows(world.quality().current());
     upload_instances();
@@ -495,7 +506,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     const Vec3 bg = ldr_ ? Vec3(hz.r, hz.g, hz.b) : srgb_to_linear(hz);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const EnvironmentLook& L = view_.look;
     const float fog_end = std::max(1.0f, std::min(L.fog_end_m, view_.draw_distance_m * 0.97f));
@@ -520,6 +531,9 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glActiveTexture(GL_TEXTURE0);
 
     glDisable(GL_BLEND);
+    pass_view_proj_ = view_.view_projection;
+    pass_camera_ = view_.camera_position;
+    if (mirror_floor_ >= 0) mirror_pass();
     draw_groups(opaque_, false);
     draw_sky();
     draw_texts();
@@ -596,6 +610,78 @@ void GlRenderer::shadow_pass(int px) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GlRenderer::find_mirror(const std::vector<const DrawItem*>& solid, const std::vector<const DrawItem*>& clear) {
+    mirrored_.clear();
+    mirror_floor_ = -1;
+    // The nearest see-through floor that mirrors; the reflection shows through it by its alpha.
+    const DrawItem* floor = nullptr;
+    for (std::size_t i = 0; i < clear.size(); ++i)
+        if (clear[i]->material->get_float("_Mirror") > 0 && (!floor || clear[i]->distance_m < floor->distance_m)) {
+            floor = clear[i];
+            mirror_floor_ = static_cast<int>(i);
+        }
+    if (!floor) return;
+    const Mesh& fm = meshes_[floor->shape];
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 corner((c & 1) ? fm.hi.x : fm.lo.x, (c & 2) ? fm.hi.y : fm.lo.y, (c & 4) ? fm.hi.z : fm.lo.z);
+        const Vec3 w = Vec3(floor->model * Vec4(corner, 1));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    mirror_y_ = hi.y;
+    // What stands over the floor, in the opaque groups' order.
+    for (const DrawItem* d : solid) {
+        if (d->center.y + d->radius_m <= mirror_y_) continue;
+        if (d->center.x + d->radius_m < lo.x || d->center.x - d->radius_m > hi.x || d->center.z + d->radius_m < lo.z ||
+            d->center.z - d->radius_m > hi.z)
+            continue;
+        if (mirrored_.empty() || mirrored_.back().shape != d->shape || mirrored_.back().material != d->material ||
+            mirrored_.back().lights != d->lights)
+            mirrored_.push_back(
+                {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, d->lights});
+        push_instance(*d);
+        ++mirrored_.back().count;
+    }
+    if (mirrored_.empty()) mirror_floor_ = -1;
+}
+
+void GlRenderer::mirror_pass() {
+    // The floor marks the stencil: the reflection shows there only.
+    const Group& floor = transparent_[static_cast<std::size_t>(mirror_floor_)];
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(shadow_program_);
+    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_view_proj"), 1, GL_FALSE, &view_.view_projection[0][0]);
+    const Mesh& fm = meshes_[floor.shape];
+    set_instances(fm, floor.first);
+    glDrawElementsInstanced(GL_TRIANGLES, fm.index_count, fm.index_type, nullptr, 1);
+    ++stats_.draw_calls;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    // The things themselves, seen from a camera as far under the floor as ours is over it: the
+    // same light falls on them, and the picture is turned over the floor's plane.
+    Mat4 flip(1);
+    flip[1][1] = -1;
+    flip[3][1] = 2 * mirror_y_;
+    pass_view_proj_ = view_.view_projection * flip;
+    pass_camera_ = view_.camera_position;
+    pass_camera_.y = 2 * mirror_y_ - pass_camera_.y;
+    ++frame_no_;
+    glFrontFace(GL_CCW);  // turned over, the faces wind the other way
+    draw_groups(mirrored_, false);
+    glFrontFace(GL_CW);
+    glDisable(GL_STENCIL_TEST);
+    pass_view_proj_ = view_.view_projection;
+    pass_camera_ = view_.camera_position;
+    ++frame_no_;
+}
+
 void GlRenderer::draw_sky() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -657,8 +743,8 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
     p.frame = frame_no_;
     const MeshUniforms& u = p.u;
     const EnvironmentLook& L = view_.look;
-    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &view_.view_projection[0][0]);
-    glUniform3fv(u.camera, 1, &view_.camera_position[0]);
+    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &pass_view_proj_[0][0]);
+    glUniform3fv(u.camera, 1, &pass_camera_[0]);
     sky_uniforms(p.id);
     glUniform3fv(u.sh, 9, &sh_[0][0]);
     const Vec3 fogc = srgb_to_linear(L.fog);
@@ -695,7 +781,9 @@ void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {
     for (; n < kLightsPerItem && g.lights[n] >= 0; ++n) {
         const LightItem& l = view_.lights[static_cast<std::size_t>(g.lights[n])];
         lp[n] = Vec4(l.position, l.range_m);
-        lc[n] = Vec4(l.linear * (l.kind == Light::Kind::spot ? by_day : 1.0f), l.cos_inner);
+        // A point light's fourth colour value is its size (a spot's, where its cone softens).
+        lc[n] = Vec4(l.linear * (l.kind == Light::Kind::spot ? by_day : 1.0f),
+                     l.kind == Light::Kind::spot ? l.cos_inner : l.size_m);
         ld[n] = Vec4(l.direction, l.cos_outer);
     }
     glUniform1i(p.u.light_count, n);

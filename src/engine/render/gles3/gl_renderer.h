@@ -75,6 +75,7 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei index_count = 0;
         GLenum index_type = GL_UNSIGNED_SHORT;
+        Vec3 lo{0}, hi{0};  // the mesh's own box
     };
     struct Group {
         MeshId shape;
@@ -123,6 +124,10 @@ private:
     void shadow_pass(int px);
     void scene_pass(const World& world, int w, int h);
     void draw_sky();
+    // A glossy floor (a see-through material with _Mirror) shows what stands on it mirrored
+    // beneath it: found with its casters' instances, then drawn before the scene, where the floor is.
+    void find_mirror(const std::vector<const DrawItem*>& solid, const std::vector<const DrawItem*>& clear);
+    void mirror_pass();
     void draw_groups(const std::vector<Group>& groups, bool premultiplied);
     MeshProgram* use_mesh_program(int features);
     void frame_uniforms(MeshProgram& p);
@@ -155,6 +160,12 @@ private:
     std::vector<float> instances_;       // staging, 20 floats per instance
     std::vector<Group> opaque_, transparent_;
     std::array<std::vector<Group>, kMaxShadowCascades> casters_;
+    std::vector<Group> mirrored_;
+    int mirror_floor_ = -1;  // its group in transparent_, -1 for none
+    float mirror_y_ = 0;     // the floor's top
+    // What the mesh programs see the frame from: the camera, or the mirror's camera under the floor.
+    Mat4 pass_view_proj_{1};
+    Vec3 pass_camera_{0};
 
     GLuint white_ = 0;
     std::map<std::string, GLuint, std::less<>> textures_;

@@ -124,7 +124,7 @@ uniform float u_snow;
 // The lights that reach this group of meshes, strongest first.
 uniform int u_light_count;
 uniform vec4 u_light_pos[4];    // xyz, range
-uniform vec4 u_light_color[4];  // rgb, cos of the cone's soft edge
+uniform vec4 u_light_color[4];  // rgb; a spot: cos of the cone's soft edge, a point: its size
 uniform vec4 u_light_dir[4];    // xyz, cos of the cone's half angle (-1: all round)
 #endif
 #ifdef SHADOWS
@@ -205,7 +205,11 @@ struct Surface {
 
 // One light's share, with E the light reaching a face that faces it and NL the factor of its
 // angle. Lights count as "a white wall facing it at 1 is fully lit", hence the PI on the lobes.
-vec3 shade(Surface s, vec3 l, vec3 e, float nl) {
+// WIDEN roughens the highlight for a lamp with a size: a wide lamp seen in a glossy face is a
+// broad, dim patch, not a point.
+vec3 shade(Surface s, vec3 l, vec3 e, float nl, float widen) {
+    s.a = min(1.0, s.a + widen);
+    s.coat_a = min(1.0, s.coat_a + widen);
     vec3 h = normalize(l + s.v);
     float nh = max(dot(s.n, h), 0.0);
     float vh = max(dot(s.v, h), 0.0);
@@ -277,7 +281,18 @@ void main() {
     }
 
     float ndl = dot(n, u_sun_dir);
-    if (ndl > 0.0) color += shade(s, u_sun_dir, u_sun_color * sun_shadow(), ndl);
+    float sun_lit = 1.0;
+#ifdef LIGHTS
+    // A floor under a car is in the dark for every lamp, not only for the sun (the lamps cast no
+    // shadows of their own): where the sun's shadow says something stands over an upward face,
+    // the lamps' light is kept from it too, so that no light shows under a car.
+    float under = smoothstep(0.7, 0.95, n.y);
+    if (ndl > 0.0 || under > 0.0) sun_lit = sun_shadow();
+    float lamp_lit = mix(1.0, sun_lit, under);
+#else
+    if (ndl > 0.0) sun_lit = sun_shadow();
+#endif
+    if (ndl > 0.0) color += shade(s, u_sun_dir, u_sun_color * sun_lit, ndl, 0.0);
 #ifdef LIGHTS
     for (int i = 0; i < 4; ++i) {
         if (i >= u_light_count) break;
@@ -291,14 +306,16 @@ void main() {
         float cos_outer = u_light_dir[i].w;
         float nl = dot(n, l);
         if (nl <= 0.0) continue;
-        if (cos_outer > -1.0) {
+        float widen = 0.0;
+        if (cos_outer <= -1.0) widen = u_light_color[i].w * inversesqrt(max(d2, 1e-4)) * 0.5;
+        else {
             fall *= smoothstep(cos_outer, u_light_color[i].w, dot(-l, u_light_dir[i].xyz));
             // Headlights meet the road at a grazing angle; taken as is they would hardly show,
             // so the angle counts less than it would in nature.
             nl = sqrt(nl);
         }
         if (fall <= 0.0) continue;
-        color += shade(s, l, u_light_color[i].rgb * fall, nl);
+        color += shade(s, l, u_light_color[i].rgb * (fall * lamp_lit), nl, widen);
     }
 #endif
     color += u_emission;

@@ -497,7 +497,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     upload_instances();
     stats_.meshes = static_cast<int>(solid.size() + clear.size());
     if (shadow_on_) shadow_pass(shadow_px_);
-    stats_.shadow_px = shadow_on_ ? shadow_px_ : 0;
+    stats_.shadow_px = shadow_on_ ? shadow_px_ * shadows_.count : 0;
     stats_.shadow_cascades = shadow_on_ ? shadows_.count : 0;
 
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_ ? msaa_fbo_ : scene_fbo_);

@@ -62,7 +62,7 @@ public:
         int particles = 0;
         int target_w = 0, target_h = 0;  // the 3D scene's pixels
         int msaa = 0;
-        int shadow_px = 0;        // one cascade's side
+        int shadow_px = 0;        // the shadow map's width: its cascades side by side
         int shadow_cascades = 0;
         bool hdr = false;  // the float target and the tone-mapping pass (else the 8-bit path)
         int bloom_levels = 0;

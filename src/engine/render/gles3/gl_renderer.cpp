@@ -34,7 +34,7 @@ float shadow_reach_m(int px, int cascades) {
 }
 
 constexpr int kBrdfPx = 32;
-constexpr GLenum kEnvUnit = GL_TEXTURE2, kBrdfUnit = GL_TEXTURE3;
+constexpr GLenum kEnvUnit = GL_TEXTURE2, kBrdfUnit = GL_TEXTURE3, kPoolUnit = GL_TEXTURE4;
 
 float luminance(Vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
@@ -120,8 +120,10 @@ void GlRenderer::shutdown() {
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     shadow_fbo_ = shadow_tex_ = 0;
-    GLuint env[] = {env_cube_, env_src_, brdf_tex_};
-    glDeleteTextures(3, env);
+    GLuint env[] = {env_cube_, env_src_, brdf_tex_, pools_tex_};
+    glDeleteTextures(4, env);
+    pools_tex_ = 0;
+    pools_key_ = 0;
     if (env_fbo_) glDeleteFramebuffers(1, &env_fbo_);
     env_cube_ = env_src_ = brdf_tex_ = env_fbo_ = 0;
     env_px_ = env_mips_ = 0;
@@ -469,6 +471,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
         if (a->material != b->material) return a->material < b->material;
         // Meshes lit by the same lights draw together, with those lights.
         if (a->lights != b->lights) return a->lights < b->lights;
+        if (a->pooled != b->pooled) return a->pooled < b->pooled;
         return a->distance_m < b->distance_m;
     });
     std::sort(clear.begin(), clear.end(), [](const DrawItem* a, const DrawItem* b) { return a->distance_m > b->distance_m; });
@@ -477,9 +480,9 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     transparent_.clear();
     for (const DrawItem* d : solid) {
         if (opaque_.empty() || opaque_.back().shape != d->shape || opaque_.back().material != d->material ||
-            opaque_.back().lights != d->lights)
-            opaque_.push_back(
-                {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, d->lights});
+            opaque_.back().lights != d->lights || opaque_.back().pooled != d->pooled)
+            opaque_.push_back({d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, d->lights,
+                               d->pooled});
         push_instance(*d);
         ++opaque_.back().count;
     }
@@ -488,7 +491,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     });
     for (const DrawItem* d : clear) {
         transparent_.push_back(
-            {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights});
+            {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights, d->pooled});
         push_instance(*d);
     }
     find_mirror(solid, clear);
@@ -528,6 +531,9 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glBindTexture(GL_TEXTURE_CUBE_MAP, ldr_ ? 0 : env_cube_);
     glActiveTexture(kBrdfUnit);
     glBindTexture(GL_TEXTURE_2D, brdf_tex_);
+    update_lamp_pools();
+    glActiveTexture(kPoolUnit);
+    glBindTexture(GL_TEXTURE_2D, pools_tex_ ? pools_tex_ : white_);
     glActiveTexture(GL_TEXTURE0);
 
     glDisable(GL_BLEND);
@@ -610,6 +616,27 @@ void GlRenderer::shadow_pass(int px) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GlRenderer::update_lamp_pools() {
+    stats_.pool_lamps = static_cast<int>(view_.pool_lamps.size());
+    const std::uint64_t key = lamp_pools_key(view_.pool_lamps);
+    if (key == pools_key_ && (pools_tex_ || view_.pool_lamps.empty())) return;
+    pools_key_ = key;
+    bake_lamp_pools(view_.pool_lamps, pools_);
+    if (pools_.width <= 0) {
+        if (pools_tex_) glDeleteTextures(1, &pools_tex_);
+        pools_tex_ = 0;
+        return;
+    }
+    if (!pools_tex_) glGenTextures(1, &pools_tex_);
+    glActiveTexture(kPoolUnit);
+    glBindTexture(GL_TEXTURE_2D, pools_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, pools_.width, pools_.height, 0, GL_RGBA, GL_FLOAT, pools_.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void GlRenderer::find_mirror(const std::vector<const DrawItem*>& solid, const std::vector<const DrawItem*>& clear) {
     mirrored_.clear();
     mirror_floor_ = -1;
@@ -637,9 +664,9 @@ void GlRenderer::find_mirror(const std::vector<const DrawItem*>& solid, const st
             d->center.z - d->radius_m > hi.z)
             continue;
         if (mirrored_.empty() || mirrored_.back().shape != d->shape || mirrored_.back().material != d->material ||
-            mirrored_.back().lights != d->lights)
-            mirrored_.push_back(
-                {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, d->lights});
+            mirrored_.back().lights != d->lights || mirrored_.back().pooled != d->pooled)
+            mirrored_.push_back({d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0,
+                                 d->lights, d->pooled});
         push_instance(*d);
         ++mirrored_.back().count;
     }
@@ -726,12 +753,13 @@ GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
                u("u_fog"),         u("u_wet"),         u("u_snow"),        u("u_light_count"), u("u_light_pos"),
                u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_shadow_atlas"), u("u_shadow_bias"),
                u("u_exposure"),    u("u_env_mips"),
-               u("u_premultiply"), u("u_rim")};
+               u("u_premultiply"), u("u_rim"),         u("u_pool_map"),    u("u_pooled")};
         glUseProgram(p.id);
         glUniform1i(u("u_tex"), 0);
         glUniform1i(u("u_shadow"), 1);
         glUniform1i(u("u_env"), 2);
         glUniform1i(u("u_brdf"), 3);
+        glUniform1i(u("u_pools"), 4);
     }
     glUseProgram(p.id);
     if (p.frame != frame_no_) frame_uniforms(p);
@@ -757,6 +785,12 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
     glUniform3fv(u.rim, 1, &rim[0]);
     glUniform1f(u.wet, L.wetness);
     glUniform1f(u.snow, L.snow_cover);
+    // Where the lamps' pools lie: the map's corner and one over its size; none, a zero size.
+    if (pools_tex_ && pools_.width > 0)
+        glUniform4f(u.pool_map, pools_.origin.x, pools_.origin.y, 1.0f / (pools_.texel_m * static_cast<float>(pools_.width)),
+                    1.0f / (pools_.texel_m * static_cast<float>(pools_.height)));
+    else
+        glUniform4f(u.pool_map, 0, 0, 0, 0);
     if (shadow_on_) {
         // Both cascades' matrices (the far one twice when there is one), the map's layout, and how
         // far each pushes a point off its face: a texel and a half of its own, so that no face
@@ -818,6 +852,7 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
         if (!p && !(p = use_mesh_program(0))) continue;
         if (g.material != last || p != program) apply_material(*p, *g.material);
         if (g.lit()) apply_lights(*p, g);
+        glUniform1f(p->u.pooled, g.pooled && pools_tex_ ? 1.0f : 0.0f);
         last = g.material;
         program = p;
         const Mesh& m = meshes_[g.shape];

@@ -67,6 +67,7 @@ public:
         bool hdr = false;  // the float target and the tone-mapping pass (else the 8-bit path)
         int bloom_levels = 0;
         int environment_px = 0;  // the sky's cube, 0 for none
+        int pool_lamps = 0;      // lamps in the pools' map
     };
     const Stats& stats() const { return stats_; }
 
@@ -83,12 +84,13 @@ private:
         int first;  // instance index
         int count;
         std::array<std::int8_t, kLightsPerItem> lights;  // the lights that reach it, -1 for none
+        bool pooled = false;                             // lit by the lamps' pools too
         bool lit() const { return lights[0] >= 0; }
     };
     struct MeshUniforms {
         GLint view_proj, tiling, tex_offset, color, mr, emission, use_tex, camera, sun_dir, sun_color, sh, sky_zenith,
             sky_horizon, sky_ground, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir,
-            shadow_vp, shadow_atlas, shadow_bias, exposure, env_mips, premultiply, rim;
+            shadow_vp, shadow_atlas, shadow_bias, exposure, env_mips, premultiply, rim, pool_map, pooled;
     };
     // One variant of the mesh program (see gl::MeshFeature), built the first time a frame needs it.
     struct MeshProgram {
@@ -124,6 +126,8 @@ private:
     void shadow_pass(int px);
     void scene_pass(const World& world, int w, int h);
     void draw_sky();
+    // The lamps' pools: made again whenever a lamp that stands still comes, goes or changes.
+    void update_lamp_pools();
     // A glossy floor (a see-through material with _Mirror) shows what stands on it mirrored
     // beneath it: found with its casters' instances, then drawn before the scene, where the floor is.
     void find_mirror(const std::vector<const DrawItem*>& solid, const std::vector<const DrawItem*>& clear);
@@ -191,6 +195,10 @@ private:
     GLuint env_cube_ = 0, env_src_ = 0, env_fbo_ = 0, brdf_tex_ = 0;
     int env_px_ = 0, env_mips_ = 0;
     bool env_failed_ = false;
+
+    GLuint pools_tex_ = 0;
+    std::uint64_t pools_key_ = 0;
+    LampPools pools_;
 
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
     // The sun's shadow map: its cascades side by side, each SHADOW_PX_ square.

@@ -112,6 +112,9 @@ uniform vec3 u_fog_color;
 uniform vec2 u_fog;  // start, 1 / (end - start)
 uniform float u_premultiply;  // 1 for see-through meshes: reflections are not faded by alpha
 uniform vec3 u_rim;           // a soft light along the edges of varnished paint, even at night
+uniform sampler2D u_pools;    // the street lamps' light on the ground, seen from above
+uniform vec4 u_pool_map;      // its corner (x, z) and one over its size
+uniform float u_pooled;       // 1 for the long meshes of a street, which the pools light
 #ifndef LDR
 uniform samplerCube u_env;  // the sky, prefiltered: one mip per roughness step
 uniform float u_env_mips;
@@ -318,6 +321,17 @@ void main() {
         color += shade(s, l, u_light_color[i].rgb * (fall * lamp_lit), nl, widen);
     }
 #endif
+    if (u_pooled > 0.5 && u_pool_map.z > 0.0) {
+        // The lamps' light where it lands: full on the ground, a little on a wall beside it,
+        // fading over the first few metres above the lamps' feet.
+        vec2 uv = (v_world.xz - u_pool_map.xy) * u_pool_map.zw;
+        if (uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0) {
+            vec4 pool = texture(u_pools, uv);
+            float face = max(n.y, 0.0) + 0.3 * (1.0 - abs(n.y));
+            float height = 1.0 - smoothstep(1.0, 5.0, v_world.y - pool.a);
+            color += s.albedo * pool.rgb * (face * height * mix(1.0, base.a, u_premultiply));
+        }
+    }
     color += u_emission;
     color = mix(color, u_fog_color * mix(1.0, base.a, u_premultiply), fog);
 #ifdef LDR

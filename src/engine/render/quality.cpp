@@ -19,8 +19,10 @@ Quality::Quality()
           {"Very High", 1.0f, 2048, 4, 1500, 600.0f, 0.7f, true, 5, 64, 32, 4, 32},
           {"Ultra", 1.0f, 4096, 4, 3000, 900.0f, 0.7f, true, 5, 64, 32, 4, 32},
       }} {
-    // From High up the sun's shadows come in two cascades: fine texels round the car, coarser
-    // ones for the street ahead.
+    // From High up the sun's shadows come in two cascades (fine texels round the car, coarser ones
+    // for the street ahead), each read with four filtered taps. Medium keeps one map read with one
+    // tap (the sampler's own 2x2 filter): the second cascade and the taps cost it a fifth of its
+    // frame on a software renderer.
     for (int level = 3; level < kLevels; ++level) levels_[level].shadow_cascades = 2;
 }
 

@@ -34,6 +34,7 @@ ShadowCascade cascade(const ShadowFit& f, const Vec3& flat_forward, float distan
     c.half_m = circle.y;
     c.texel_m = 2 * c.half_m / static_cast<float>(std::max(1, f.px));
     const Vec3 sun = glm::normalize(f.sun);
+    c.sun = sun;
     const Vec3 up = std::abs(sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     const Mat4 lv = glm::lookAtLH(c.center + sun * kSunBackM, c.center, up);
     const Mat4 lp = glm::orthoLH_NO(-c.half_m, c.half_m, -c.half_m, c.half_m, 1.0f, 2 * kSunBackM);
@@ -68,7 +69,22 @@ bool casts_into(const ShadowCascade& c, const Vec3& center, float radius_m) {
     // The sun's view is orthographic: across it, a sphere stays a circle of the same radius.
     const Vec4 p = c.view_proj * Vec4(center, 1);
     const float r = radius_m / c.half_m;
-    return std::abs(p.x) <= 1 + r && std::abs(p.y) <= 1 + r && p.z <= 1 + r;
+    if (!(std::abs(p.x) <= 1 + r && std::abs(p.y) <= 1 + r && p.z <= 1 + r)) return false;
+    // Along the light the square reaches far towards the sun, where a low sun finds trees and
+    // houses whose shadows end long before it: the shadow on the ground runs from the caster's
+    // foot away from the sun, as far as the sun's height lets it; keep those whose run crosses
+    // the square's circle.
+    if (c.sun.y < 0.05f) return true;
+    const float ground = c.center.y - kShadowDropM;
+    const float height = std::max(0.0f, center.y + radius_m - ground);
+    const Vec2 from(center.x, center.z);
+    const Vec2 to = from - Vec2(c.sun.x, c.sun.z) * (height / c.sun.y);
+    const Vec2 mid(c.center.x, c.center.z);
+    const Vec2 seg = to - from;
+    const float len2 = glm::dot(seg, seg);
+    const float t = len2 > 1e-6f ? std::clamp(glm::dot(mid - from, seg) / len2, 0.0f, 1.0f) : 0.0f;
+    const float reach = c.half_m * 1.415f + radius_m;
+    return glm::length(from + seg * t - mid) <= reach;
 }
 
 }  // namespace rm

@@ -16,6 +16,7 @@ constexpr int kMaxShadowCascades = 2;
 struct ShadowCascade {
     Mat4 view_proj{1};  // world to the cascade's clip space (x, y and depth in -1..1)
     Vec3 center{0};     // the middle of the ground circle it covers
+    Vec3 sun{0, 1, 0};  // towards the sun
     float half_m = 0;   // half the square's side
     float texel_m = 0;  // one texel's side
 };
@@ -40,7 +41,9 @@ struct ShadowFit {
 constexpr float kNearCascadeM = 16.0f;
 SunShadows fit_sun_shadows(const ShadowFit& fit);
 
-// Whether a caster's bounding sphere can throw a shadow into the cascade.
+// Whether a caster's bounding sphere can throw a shadow into the cascade: its shadow, from where it
+// stands down to kShadowDropM below the camera's ground, crosses the covered square.
+constexpr float kShadowDropM = 4.0f;
 bool casts_into(const ShadowCascade& c, const Vec3& center, float radius_m);
 
 }  // namespace rm

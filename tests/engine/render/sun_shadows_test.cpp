@@ -91,6 +91,17 @@ TEST(SunShadows, CastersOutsideTheSquareCountOnlyWhereTheirShadowCanReachIt) {
     EXPECT_FALSE(casts_into(near, near.center + side * 60.0f, 3));
     // A big one whose edge reaches the square does.
     EXPECT_TRUE(casts_into(near, near.center + side * (near.half_m + 5), 8));
+
+    // Under a low sun, a tree far off towards it is in the square's column of the sun's view, but
+    // its shadow ends long before the square; a tower as far off reaches it.
+    ShadowFit low = chase_view({0, 2.5f, 0}, {0, -0.15f, 1}, 2);
+    low.sun = glm::normalize(Vec3(0.6f, std::tan(glm::radians(20.0f)), 0.8f));
+    const SunShadows lows = fit_sun_shadows(low);
+    const ShadowCascade& n = lows.cascades[0];
+    const Vec3 towards = glm::normalize(Vec3(n.sun.x, 0, n.sun.z));
+    const Vec3 tree = Vec3(n.center.x, 0, n.center.z) + towards * 50.0f + Vec3(0, 3, 0);
+    EXPECT_FALSE(casts_into(n, tree, 3));
+    EXPECT_TRUE(casts_into(n, tree + Vec3(0, 17, 0), 20));
 }
 
 }  // namespace

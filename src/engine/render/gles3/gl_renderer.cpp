@@ -523,8 +523,8 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     ++frame_no_;
-    frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0) |
-                      (ldr_ ? gl::kLdr : 0);
+    frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (shadow_on_ && shadows_.count > 1 ? gl::kShadowCascades : 0) |
+                      (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0) | (ldr_ ? gl::kLdr : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_on_ ? shadow_tex_ : 0);
     glActiveTexture(kEnvUnit);
@@ -753,7 +753,7 @@ GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
                u("u_fog"),         u("u_wet"),         u("u_snow"),        u("u_light_count"), u("u_light_pos"),
                u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_shadow_atlas"), u("u_shadow_bias"),
                u("u_exposure"),    u("u_env_mips"),
-               u("u_premultiply"), u("u_rim"),         u("u_pool_map"),    u("u_pooled")};
+               u("u_premultiply"), u("u_rim"),         u("u_pool_map")};
         glUseProgram(p.id);
         glUniform1i(u("u_tex"), 0);
         glUniform1i(u("u_shadow"), 1);
@@ -847,12 +847,12 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
     const Material* last = nullptr;
     const MeshProgram* program = nullptr;
     for (const Group& g : groups) {
-        const int features = frame_features_ | (g.lit() ? gl::kPointLights : 0);
+        const int features =
+            frame_features_ | (g.lit() ? gl::kPointLights : 0) | (g.pooled && pools_tex_ ? gl::kPools : 0);
         MeshProgram* p = use_mesh_program(features);
         if (!p && !(p = use_mesh_program(0))) continue;
         if (g.material != last || p != program) apply_material(*p, *g.material);
         if (g.lit()) apply_lights(*p, g);
-        glUniform1f(p->u.pooled, g.pooled && pools_tex_ ? 1.0f : 0.0f);
         last = g.material;
         program = p;
         const Mesh& m = meshes_[g.shape];

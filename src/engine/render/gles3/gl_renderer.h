@@ -90,7 +90,7 @@ private:
     struct MeshUniforms {
         GLint view_proj, tiling, tex_offset, color, mr, emission, use_tex, camera, sun_dir, sun_color, sh, sky_zenith,
             sky_horizon, sky_ground, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir,
-            shadow_vp, shadow_atlas, shadow_bias, exposure, env_mips, premultiply, rim, pool_map, pooled;
+            shadow_vp, shadow_atlas, shadow_bias, exposure, env_mips, premultiply, rim, pool_map;
     };
     // One variant of the mesh program (see gl::MeshFeature), built the first time a frame needs it.
     struct MeshProgram {

@@ -112,9 +112,6 @@ uniform vec3 u_fog_color;
 uniform vec2 u_fog;  // start, 1 / (end - start)
 uniform float u_premultiply;  // 1 for see-through meshes: reflections are not faded by alpha
 uniform vec3 u_rim;           // a soft light along the edges of varnished paint, even at night
-uniform sampler2D u_pools;    // the street lamps' light on the ground, seen from above
-uniform vec4 u_pool_map;      // its corner (x, z) and one over its size
-uniform float u_pooled;       // 1 for the long meshes of a street, which the pools light
 #ifndef LDR
 uniform samplerCube u_env;  // the sky, prefiltered: one mip per roughness step
 uniform float u_env_mips;
@@ -133,22 +130,32 @@ uniform vec4 u_light_dir[4];    // xyz, cos of the cone's half angle (-1: all ro
 #ifdef SHADOWS
 uniform sampler2DShadow u_shadow;
 uniform vec4 u_shadow_atlas;  // cascades, 1 / cascades, one texel of the whole map (x, y)
+#ifdef CASCADES
 in vec3 v_shadow_far;
+#endif
+#endif
+#ifdef POOLS
+uniform sampler2D u_pools;  // the street lamps' light on the ground, seen from above
+uniform vec4 u_pool_map;    // its corner (x, z) and one over its size
 #endif
 out vec4 o_color;
 
 const float PI = 3.14159265;
 
 #ifdef SHADOWS
-// Cascade INDEX's share of the light at C (its own 0..1 square): four filtered compares on a
-// turned grid, each a soft 2x2 step already, together an edge some three texels soft.
+// Cascade INDEX's share of the light at C (its own 0..1 square): one filtered compare is a soft
+// 2x2 step already; with the cascades, four on a turned grid make an edge some three texels soft.
 float shadow_taps(vec3 c, float index) {
     vec2 uv = vec2((c.x + index) * u_shadow_atlas.y, c.y);
+#ifdef CASCADES
     vec2 t = u_shadow_atlas.zw * 1.2;
     return 0.25 * (texture(u_shadow, vec3(uv + t * vec2(-0.4, -1.0), c.z)) +
                    texture(u_shadow, vec3(uv + t * vec2(1.0, -0.4), c.z)) +
                    texture(u_shadow, vec3(uv + t * vec2(0.4, 1.0), c.z)) +
                    texture(u_shadow, vec3(uv + t * vec2(-1.0, 0.4), c.z)));
+#else
+    return texture(u_shadow, vec3(uv, c.z));
+#endif
 }
 float square_reach(vec3 c) {
     vec2 edge = abs(c.xy * 2.0 - 1.0);
@@ -158,18 +165,21 @@ float square_reach(vec3 c) {
 
 float sun_shadow() {
 #ifdef SHADOWS
-    float reach = square_reach(v_shadow);
-    if (u_shadow_atlas.x > 1.5) {
-        // The near cascade where it reaches, fading into the far one over its outer band.
-        if (reach < 0.85) return shadow_taps(v_shadow, 0.0);
-        float far_reach = square_reach(v_shadow_far);
-        float far = far_reach >= 1.0 ? 1.0 : mix(shadow_taps(v_shadow_far, 1.0), 1.0, smoothstep(0.8, 1.0, far_reach));
-        if (reach >= 0.97) return far;
-        return mix(shadow_taps(v_shadow, 0.0), far, smoothstep(0.85, 0.97, reach));
+    vec3 c = v_shadow;
+    float reach = square_reach(c);
+    float index = 0.0;
+#ifdef CASCADES
+    // The near cascade where it reaches, else the far one: one read either way.
+    if (reach >= 0.97) {
+        c = v_shadow_far;
+        reach = square_reach(c);
+        index = 1.0;
     }
+#endif
     if (reach >= 1.0) return 1.0;
-    // Shadows fade out towards the edge of the shadowed square instead of ending in a line.
-    return mix(shadow_taps(v_shadow, 0.0), 1.0, smoothstep(0.8, 1.0, reach));
+    // Shadows fade out towards the edge of the last square instead of ending in a line.
+    float fade = smoothstep(0.8, 1.0, reach) * step(u_shadow_atlas.x - 0.5, index);
+    return mix(shadow_taps(c, index), 1.0, fade);
 #else
     return 1.0;
 #endif
@@ -321,17 +331,16 @@ void main() {
         color += shade(s, l, u_light_color[i].rgb * (fall * lamp_lit), nl, widen);
     }
 #endif
-    if (u_pooled > 0.5 && u_pool_map.z > 0.0) {
+#ifdef POOLS
+    {
         // The lamps' light where it lands: full on the ground, a little on a wall beside it,
-        // fading over the first few metres above the lamps' feet.
-        vec2 uv = (v_world.xz - u_pool_map.xy) * u_pool_map.zw;
-        if (uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0) {
-            vec4 pool = texture(u_pools, uv);
-            float face = max(n.y, 0.0) + 0.3 * (1.0 - abs(n.y));
-            float height = 1.0 - smoothstep(1.0, 5.0, v_world.y - pool.a);
-            color += s.albedo * pool.rgb * (face * height * mix(1.0, base.a, u_premultiply));
-        }
+        // fading over the first few metres above the lamps' feet (the map's edge is dark).
+        vec4 pool = texture(u_pools, (v_world.xz - u_pool_map.xy) * u_pool_map.zw);
+        float face = max(n.y, 0.0) + 0.3 * (1.0 - abs(n.y));
+        float height = 1.0 - smoothstep(1.0, 5.0, v_world.y - pool.a);
+        color += s.albedo * pool.rgb * (face * height * mix(1.0, base.a, u_premultiply));
     }
+#endif
     color += u_emission;
     color = mix(color, u_fog_color * mix(1.0, base.a, u_premultiply), fog);
 #ifdef LDR
@@ -676,6 +685,8 @@ std::string mesh_fragment(int features) {
     if (features & kShadows) defines += "#define SHADOWS\n";
     if (features & kWeather) defines += "#define WEATHER\n";
     if (features & kPointLights) defines += "#define LIGHTS\n";
+    if ((features & kShadows) && (features & kShadowCascades)) defines += "#define CASCADES\n";
+    if (features & kPools) defines += "#define POOLS\n";
     return fragment(kMeshFragment, (features & kLdr) != 0, defines.c_str());
 }
 

@@ -456,7 +456,6 @@ void GlRenderer::draw(World& world) {
 }
 
 void GlRenderer::scene_pass(const World& world, int w, int h) {
-    (void)world;
     // Sort what is seen into groups of one shape and one material; see-through meshes go last,
     // furthest first.
     std::vector<const DrawItem*> solid, clear;
@@ -494,7 +493,13 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
             {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights, d->pooled});
         push_instance(*d);
     }
-    find_mirror(solid, clear);
+    // The mirror draws what stands on the floor a second time: from Medium up (the levels with
+    // shadows), not on the weakest devices.
+    if (world.quality().current().shadow_map_px > 0) find_mirror(solid, clear);
+    else {
+        mirrored_.clear();
+        mirror_floor_ = -1;
+    }
 
     fit_shadows(world.quality().current());
     upload_instances();

@@ -6,14 +6,21 @@
 
 namespace rm {
 
+namespace {
+constexpr float kShadeGain = 2.5f;
+}
+
 float pool_light(float range_m, float drop_m, float out_m) {
-    // As the mesh shader lights a face from a point light: the falloff of the distance, times the
-    // cosine of the angle the light comes in at.
+    // As the mesh shader lights a face from a point light (the falloff of the distance, times the
+    // cosine of the angle the light comes in at), with a street lamp's shade that sends its light
+    // down: twice more the cosine, and what the shade keeps from the sky and the sides (some
+    // half of it) added there, so that each lamp throws a bright pool with darker road between.
     const float d2 = drop_m * drop_m + out_m * out_m;
     const float x2 = d2 / (range_m * range_m);
     if (x2 >= 1 || drop_m <= 0) return 0;
     const float fall = (1 - x2) * (1 - x2) / (1 + 4 * x2);
-    return fall * drop_m / std::sqrt(std::max(d2, 1e-8f));
+    const float cosine = drop_m / std::sqrt(std::max(d2, 1e-8f));
+    return kShadeGain * fall * cosine * cosine * cosine;
 }
 
 Vec3 LampPools::at(float x, float z) const {

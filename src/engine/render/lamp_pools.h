@@ -1,7 +1,7 @@
 #pragma once
 // The pools of light that street lamps throw on the ground, worked out once into a map seen from
 // above: every lamp that stands still (no body of its own or above it) adds the light it gives an
-// upward face at its foot, with the same falloff as a point light. The long meshes of a street
+// upward face at its foot, with a point light's falloff, its shade sending the light down. The long meshes of a street
 // (the road, the pavements, the ground), which a handful of real lights per mesh cannot cover, read
 // the map instead, so that every lamp lights the road under it at every quality level.
 // Backend-neutral, so it can be checked without a window.
@@ -30,7 +30,8 @@ struct LampPools {
     Vec3 at(float x, float z) const;
 };
 
-// The light a point lamp gives an upward face D metres below it and R metres out from under it.
+// The light a street lamp gives an upward face D metres below it and R metres out from under it:
+// a point light's, its shade sending it down.
 float pool_light(float range_m, float drop_m, float out_m);
 
 // Most texels a side; a larger street gets coarser texels.

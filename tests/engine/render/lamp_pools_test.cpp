@@ -14,7 +14,7 @@ TEST(LampPools, EachLampLightsTheGroundUnderItAsAPointLightWould) {
     ASSERT_GT(pools.width, 0);
     // Right under the first lamp: its falloff at 6 m, the light straight down.
     const float under = pool_light(18, 6, 0);
-    EXPECT_NEAR(under, (1 - 1.0f / 9) * (1 - 1.0f / 9) / (1 + 4.0f / 9), 1e-4);
+    EXPECT_NEAR(under, 2.5f * (1 - 1.0f / 9) * (1 - 1.0f / 9) / (1 + 4.0f / 9), 1e-4) << "a point light's, sent down by its shade";
     const Vec3 e = pools.at(0.1f, 0.1f);
     EXPECT_NEAR(e.r, under, 0.02f);
     EXPECT_NEAR(e.g, under * 0.5f, 0.01f) << "in the lamp's colour";

@@ -8,6 +8,8 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/refs.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
@@ -79,6 +81,61 @@ TEST_F(VehicleTest, SteeringTurnsTheCarAndItsFrontWheels) {
         EXPECT_GT(k.sign * heading_deg(), 20);
         EXPECT_GT(k.sign * car().position().x, 1);
         fresh_start();
+    }
+}
+
+// The game has no indicator switch: a car signals as a driver would, while it turns hard at
+// town pace, towards the turn, blinking, and stops a moment after the wheel comes back.
+TEST_F(VehicleTest, IndicatorsBlinkTowardsAHardTurnAtLowSpeedOnly) {
+    std::string car = car_template("Player", "{ \"type\": \"VehicleController\" }");
+    const std::string lamps =
+        "{ \"name\": \"lamp_indicator_l\", \"components\": [ { \"type\": \"MeshRenderer\" } ] },"
+        "{ \"name\": \"lamp_indicator_r\", \"components\": [ { \"type\": \"MeshRenderer\" } ], "
+        "\"children\": [ { \"name\": \"lod1\", \"components\": [ { \"type\": \"MeshRenderer\" } ] } ] },";
+    car.replace(car.find("\"children\": [") + 13, 0, lamps);
+    templ("test_car", car);
+    for (int i = 0; i <= 2; ++i)
+        scene("scene" + std::to_string(i), std::string("{ \"objects\": [") + kGround +
+                                               ", { \"name\": \"Car\", \"template\": \"test_car\" } ] }");
+    make_world();
+    load_index(2);
+    auto lit = [&](const char* lamp) {
+        const Material* m = at(lamp).get_component<MeshRenderer>()->material_in_use();
+        return m && m->has_color("_EmissionColor") && m->color("_EmissionColor").r > 0.5f;
+    };
+    // Rolling off slowly with the wheel hard right: the right one blinks (its lens at every level),
+    // the left stays dark.
+    hold("w");
+    drive_s(0.4f);
+    release("w");
+    hold("d");
+    int on = 0, changes = 0;
+    bool was = false;
+    for (int f = 0; f < 100; ++f) {
+        frames(1, kDt);
+        const bool now = lit("Car/lamp_indicator_r");
+        EXPECT_EQ(now, lit("Car/lamp_indicator_r/lod1"));
+        EXPECT_FALSE(lit("Car/lamp_indicator_l"));
+        on += now;
+        changes += now != was;
+        was = now;
+    }
+    EXPECT_GE(changes, 4) << "it blinks, not just lights";
+    EXPECT_GT(on, 25);
+    EXPECT_LT(on, 75);
+    // Straight again: off after a moment, and it stays off.
+    release("d");
+    drive_s(1.5f);
+    for (int f = 0; f < 40; ++f) {
+        frames(1, kDt);
+        EXPECT_FALSE(lit("Car/lamp_indicator_r") || lit("Car/lamp_indicator_l"));
+    }
+    // At speed a hard turn is a swerve, not a turn off the road: no signal.
+    launch(Vec3(0, 0, 0), 25);
+    hold("a");
+    for (int f = 0; f < 30; ++f) {
+        frames(1, kDt);
+        EXPECT_FALSE(lit("Car/lamp_indicator_l"));
     }
 }
 

@@ -233,6 +233,48 @@ TEST_F(FrameViewTest, EachMeshTakesItsStrongestLights) {
     EXPECT_EQ(box->lights[2], -1);
 }
 
+// Lamps that stand still go into the pools' map wherever they are, seen or not; a road too long
+// for a few lights takes the pools and keeps only the lights that move (a car's headlights); a
+// small mesh beside it keeps its nearest lamps as real lights.
+TEST_F(FrameViewTest, StandingLampsLightTheRoadThroughThePoolsAndSmallThingsDirectly) {
+    scene("s", R"({ "objects": [ { "name": "Cam", "components": [ { "type": "Camera" } ] },
+      { "name": "Road", "position": [0, 0, 40], "scale": [10, 0.04, 80], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Post", "position": [4, 1, 20], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Lamp", "position": [5, 0, 20], "children": [
+        { "name": "Glow", "position": [-1, 6, 0], "components": [ { "type": "Light", "range_m": 18, "intensity": 1.5 } ] } ] },
+      { "name": "Behind", "position": [0, 0, -60], "children": [
+        { "name": "Glow", "position": [0, 6, 0], "components": [ { "type": "Light", "range_m": 18 } ] } ] },
+      { "name": "Car", "position": [0, 0, 10], "components": [ { "type": "RigidBody", "isKinematic": true } ], "children": [
+        { "name": "Beam", "position": [0, 0.7, 2], "components": [ { "type": "Light", "kind": "spot", "range_m": 30 } ] },
+        { "name": "Bar", "position": [0, 1.6, 0], "components": [ { "type": "Light", "range_m": 10 } ] } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    gather();
+    ASSERT_EQ(view.pool_lamps.size(), 2u) << "the lamp ahead and the one behind the camera, not the car's";
+    const PoolLamp& lamp = view.pool_lamps[0];
+    EXPECT_NEAR(lamp.position.x, 4, 1e-4);
+    EXPECT_NEAR(lamp.position.y, 6, 1e-4);
+    EXPECT_NEAR(lamp.ground_y, 0, 1e-4) << "its light lands at the lamp's foot";
+    EXPECT_NEAR(lamp.linear.r, 1.5f, 1e-4);
+
+    const DrawItem* road = item_at(40);
+    ASSERT_NE(road, nullptr);
+    EXPECT_TRUE(road->pooled);
+    int moving = 0;
+    for (int k = 0; k < kLightsPerItem && road->lights[k] >= 0; ++k) {
+        EXPECT_FALSE(view.lights[road->lights[k]].fixed) << "the lamp reaches the road through the pools";
+        ++moving;
+    }
+    EXPECT_EQ(moving, 2) << "the car's headlight and light bar";
+    const DrawItem* post = item_at(20);
+    ASSERT_NE(post, nullptr);
+    EXPECT_FALSE(post->pooled);
+    bool lamp_lights_post = false;
+    for (int k = 0; k < kLightsPerItem && post->lights[k] >= 0; ++k) lamp_lights_post |= view.lights[post->lights[k]].fixed;
+    EXPECT_TRUE(lamp_lights_post);
+}
+
 TEST_F(FrameViewTest, MeshNamesAreCheckedAndCodeMayChangeThem) {
     scene("s", R"({ "objects": [ { "name": "Cam", "components": [ { "type": "Camera" } ] },
       { "name": "Odd", "position": [0, 0, 10], "components": [ { "type": "MeshRenderer", "mesh": "teapot" } ] } ] })");

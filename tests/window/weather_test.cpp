@@ -19,7 +19,7 @@ protected:
 
 TEST_F(WeatherTest, AConditionSetsTheLookAndTheScenesOwnValuesWin) {
     scene("s", R"({ "objects": [ { "name": "Env", "components": [
-      { "type": "Environment", "condition": "night", "fog_end_m": 90, "sun_color": [1, 0, 0] } ] } ] })");
+      { "type": "Environment", "condition": "night", "fog_end_m": 90, "sun_color": [1, 0, 0], "clouds": 3 } ] } ] })");
     make_world();
     load("s");
     EnvironmentLook night;
@@ -29,6 +29,7 @@ TEST_F(WeatherTest, AConditionSetsTheLookAndTheScenesOwnValuesWin) {
     EXPECT_EQ(l.stars, 1);
     EXPECT_EQ(l.fog_end_m, 90);
     EXPECT_EQ(l.sun, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(l.clouds, 1) << "a share of the sky, at most all of it";
 
     // Switching the condition keeps what the scene set and takes the rest from the new one.
     env().set_condition("snow");
@@ -57,6 +58,10 @@ TEST_F(WeatherTest, TheConditionsDifferWhereAPlayerSeesThem) {
     EXPECT_EQ(day.precipitation, "none");
     EXPECT_EQ(snow.precipitation, "snow");
     EXPECT_EQ(rain.precipitation, "rain");
+    // A clear day has broken cloud; rain and snow come from an overcast sky.
+    EXPECT_GT(day.clouds, 0.1f);
+    EXPECT_GT(rain.clouds, day.clouds + 0.3f);
+    EXPECT_GT(snow.clouds, day.clouds + 0.3f);
 }
 
 TEST_F(WeatherTest, WeatherFallsAroundTheCameraWithinTheBudget) {

@@ -22,19 +22,19 @@ bool environment_preset(std::string_view condition, EnvironmentLook& out) {
         l.ambient = {0.09f, 0.1f, 0.17f, 1}, l.ground = {0.03f, 0.03f, 0.04f, 1};
         l.fog = {0.04f, 0.05f, 0.1f, 1}, l.fog_start_m = 40, l.fog_end_m = 320;
         l.sun = {0.55f, 0.62f, 0.85f, 1}, l.sun_intensity = 0.22f, l.sun_elevation_deg = 35, l.sun_azimuth_deg = 200;
-        l.stars = 1, l.exposure = 2.2f;
+        l.stars = 1, l.clouds = 0.2f, l.exposure = 2.2f;
     } else if (condition == "snow") {
         l.sky = {0.7f, 0.74f, 0.8f, 1}, l.horizon = {0.87f, 0.89f, 0.92f, 1};
         l.ambient = {0.68f, 0.7f, 0.76f, 1}, l.ground = {0.55f, 0.57f, 0.62f, 1};
         l.fog = {0.84f, 0.86f, 0.9f, 1}, l.fog_start_m = 25, l.fog_end_m = 260;
         l.sun = {1, 1, 1, 1}, l.sun_intensity = 0.55f, l.sun_elevation_deg = 28;
-        l.snow_cover = 1, l.precipitation = "snow", l.exposure = 0.85f;
+        l.snow_cover = 1, l.precipitation = "snow", l.clouds = 0.75f, l.exposure = 0.85f;
     } else if (condition == "rain") {
         l.sky = {0.36f, 0.39f, 0.44f, 1}, l.horizon = {0.53f, 0.56f, 0.6f, 1};
         l.ambient = {0.4f, 0.43f, 0.48f, 1}, l.ground = {0.18f, 0.19f, 0.21f, 1};
         l.fog = {0.5f, 0.53f, 0.57f, 1}, l.fog_start_m = 15, l.fog_end_m = 230;
         l.sun = {0.85f, 0.88f, 0.95f, 1}, l.sun_intensity = 0.42f, l.sun_elevation_deg = 40;
-        l.wetness = 1, l.precipitation = "rain", l.exposure = 1.25f;
+        l.wetness = 1, l.precipitation = "rain", l.clouds = 0.9f, l.exposure = 1.25f;
     } else {
         out = l;
         return false;
@@ -59,6 +59,7 @@ void Environment::describe(TypeBuilder<Environment>& t) {
     t.field("wetness", &Environment::wetness);
     t.field("snow_cover", &Environment::snow_cover);
     t.field("stars", &Environment::stars);
+    t.field("clouds", &Environment::clouds);
     t.field("precipitation", &Environment::precipitation);
     t.field("precipitation_amount", &Environment::precipitation_amount);
     t.field("exposure", &Environment::exposure);
@@ -90,6 +91,7 @@ void Environment::resolve() {
     l.wetness = std::clamp(wetness.or_else(l.wetness), 0.0f, 1.0f);
     l.snow_cover = std::clamp(snow_cover.or_else(l.snow_cover), 0.0f, 1.0f);
     l.stars = std::clamp(stars.or_else(l.stars), 0.0f, 1.0f);
+    l.clouds = std::clamp(clouds.or_else(l.clouds), 0.0f, 1.0f);
     l.exposure = std::clamp(exposure.or_else(l.exposure), 0.05f, 20.0f);
     l.precipitation = precipitation.or_else(l.precipitation);
     l.precipitation_amount = std::max(0.0f, precipitation_amount.or_else(l.precipitation_amount));

@@ -30,7 +30,8 @@ struct EnvironmentLook {
     float sun_azimuth_deg = 35;     // clockwise from +Z seen from above
     float wetness = 0;              // 0..1: darker, glossier upward faces
     float snow_cover = 0;           // 0..1: upward faces turn white
-    float stars = 0;                // 0..1
+    float stars = 0;                // 0..1; above 0 the sun is the moon, and the sky shows its disc
+    float clouds = 0.35f;           // 0..1: how much of the sky the clouds cover
     float exposure = 1;             // how bright the picture is made before tone mapping (night: more)
     std::string precipitation = "none";  // none, snow, rain
     float precipitation_amount = 1;      // scales the weather's particle rate
@@ -46,7 +47,7 @@ public:
     std::string condition = "day";
     Setting<Color> sky_color, horizon_color, ambient_color, ground_color, fog_color, sun_color;
     Setting<float> fog_start_m, fog_end_m, sun_intensity, sun_elevation_deg, sun_azimuth_deg, wetness, snow_cover,
-        stars, precipitation_amount, exposure;
+        stars, clouds, precipitation_amount, exposure;
     Setting<std::string> precipitation;
 
     static void describe(TypeBuilder<Environment>& t);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/ibl.h"
 #include "engine/render/material.h"
@@ -46,12 +47,15 @@ struct Gather {
     std::vector<Camera*> cameras;
     std::vector<const Light*> scene_lights;
     std::vector<Mat4> light_matrices;
+    std::vector<bool> light_moves;    // on a body, or below one
+    std::vector<float> light_ground;  // the height of its parent: a lamp's foot
     const Environment* environment = nullptr;
     std::vector<LodGroup> lod_groups;
     std::vector<LodTag> tags;  // one per item
 
-    void walk(const SceneObject& o, const Mat4& parent, LodTag tag = {}) {
+    void walk(const SceneObject& o, const Mat4& parent, LodTag tag = {}, bool moves = false) {
         if (!o.shown() || o.destroy_pending()) return;
+        if (!moves && o.get_component<RigidBody>()) moves = true;
         const Mat4 m = parent * glm::translate(Mat4(1), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
                        glm::scale(Mat4(1), o.local_scale());
         ModelLod* lod = nullptr;
@@ -71,6 +75,8 @@ struct Gather {
             else if (auto* l = dynamic_cast<Light*>(comp)) {
                 scene_lights.push_back(l);
                 light_matrices.push_back(m);
+                light_moves.push_back(moves);
+                light_ground.push_back(parent[3].y);
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) cameras.push_back(cam);
             else if (auto* t = dynamic_cast<Text3D*>(comp)) {
                 if (!t->text.empty()) out.texts.push_back({t, m});
@@ -83,7 +89,7 @@ struct Gather {
             LodTag t = tag;
             if (lod && ch == lod->levels[0]) t = {group, 1};
             else if (lod && ch == lod->levels[1]) t = {group, 2};
-            walk(*ch, m, t);
+            walk(*ch, m, t, moves);
         }
     }
 
@@ -162,11 +168,12 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     out.particles.clear();
     out.marks.clear();
     out.texts.clear();
+    out.pool_lamps.clear();
     out.culled = 0;
     out.triangles = 0;
     out.has_camera = false;
 
-    Gather g{out, world.models(), {}, {}, {}, nullptr, {}, {}};
+    Gather g{out, world.models(), {}, {}, {}, {}, {}, nullptr, {}, {}};
     for (const SceneObject* root : world.roots()) g.walk(*root, Mat4(1));
 
     // The camera: highest priority, the last one in tree order among equals.
@@ -245,6 +252,10 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
         li.color = color;
         li.linear = srgb_to_linear(l.color) * l.intensity;
         li.range_m = std::max(0.01f, l.range_m);
+        li.size_m = std::max(0.0f, l.size_m);
+        li.fixed = li.kind == Light::Kind::point && !g.light_moves[i];
+        if (li.fixed && l.intensity > 0)
+            out.pool_lamps.push_back({li.position, li.linear, li.range_m, std::min(g.light_ground[i], li.position.y)});
         if (li.kind == Light::Kind::spot) {
             const float half = glm::radians(std::clamp(l.spot_angle_deg, 1.0f, 179.0f)) * 0.5f;
             li.cos_outer = std::cos(half);
@@ -264,8 +275,10 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
     const int per_item = std::clamp(quality.lights_per_object, 0, kLightsPerItem);
     for (DrawItem& d : out.items) {
         if (!d.visible) continue;
+        d.pooled = d.radius_m > kPooledRadiusM;
         std::array<float, kLightsPerItem> best{};
         for (std::size_t li = 0; li < out.lights.size(); ++li) {
+            if (d.pooled && out.lights[li].fixed) continue;
             const float w = light_reach(out.lights[li], d);
             if (w <= 0) continue;
             for (int k = 0; k < per_item; ++k)

@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/render/environment.h"
 #include "engine/render/ground_marks.h"
+#include "engine/render/lamp_pools.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_shapes.h"
 
@@ -34,8 +35,14 @@ struct DrawItem {
     bool visible = false;  // inside the camera's view (else only here to cast a shadow)
     bool cast_shadows = true;
     bool transparent = false;
+    // Too long for a few lights to cover (a road, a pavement, the ground): the lamps' pools light
+    // it, and its lights are only those that move (headlights, a police car's).
+    bool pooled = false;
     std::array<std::int8_t, kLightsPerItem> lights{-1, -1, -1, -1};  // indices into FrameView::lights
 };
+
+// A mesh whose bounding sphere is wider than this takes the lamps' pools (see DrawItem::pooled).
+constexpr float kPooledRadiusM = 12.0f;
 
 struct LightItem {
     Light::Kind kind = Light::Kind::point;
@@ -46,6 +53,8 @@ struct LightItem {
     float range_m = 10;
     float cos_outer = -1;     // spot: cosine of half the cone angle; -1 for a point light
     float cos_inner = -1;     // spot: where the edge of the cone starts to soften
+    float size_m = 0;         // point: the lamp's radius
+    bool fixed = false;       // a point light that stands still: in the lamps' pools too
 };
 
 struct ParticleItem {
@@ -83,6 +92,7 @@ struct FrameView {
 
     std::vector<DrawItem> items;   // within the draw distance; see DrawItem::visible
     std::vector<LightItem> lights;
+    std::vector<PoolLamp> pool_lamps;  // every shown point light that stands still, wherever it is
     std::vector<ParticleItem> particles;
     std::vector<MarkItem> marks;
     std::vector<TextItem> texts;

@@ -10,6 +10,7 @@ void Light::describe(TypeBuilder<Light>& t) {
     t.field("color", &Light::color);
     t.field("intensity", &Light::intensity);
     t.field("range_m", &Light::range_m);
+    t.field("size_m", &Light::size_m);
     t.field("spot_angle_deg", &Light::spot_angle_deg);
     t.field("cast_shadows", &Light::cast_shadows);
     t.op("set_kind", &Light::set_kind);

@@ -23,6 +23,8 @@ public:
     float intensity = 1.0f;      // multiplies the colour; a sun at 1 lights a white wall fully
     float range_m = 10.0f;       // point, spot: no light beyond this
     float spot_angle_deg = 50;   // spot: full angle of the cone
+    float size_m = 0.2f;         // point: the lamp's radius; a wide one (a showroom's soft box) gives
+                                 // glossy faces a broad, soft highlight instead of a hot spot
     bool cast_shadows = true;    // directional: casts the scene's shadows
 
     static void describe(TypeBuilder<Light>& t);

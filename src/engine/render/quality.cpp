@@ -19,6 +19,11 @@ Quality::Quality()
           {"Very High", 1.0f, 2048, 4, 1500, 600.0f, 0.7f, true, 5, 64, 32, 4, 32},
           {"Ultra", 1.0f, 4096, 4, 3000, 900.0f, 0.7f, true, 5, 64, 32, 4, 32},
       }} {
+    // From High up the sun's shadows come in two cascades (fine texels round the car, coarser ones
+    // for the street ahead), each read with four filtered taps. Medium keeps one map read with one
+    // tap (the sampler's own 2x2 filter): the second cascade and the taps cost it a fifth of its
+    // frame on a software renderer.
+    for (int level = 3; level < kLevels; ++level) levels_[level].shadow_cascades = 2;
     // A phone's screen has a third of a desktop window's lines, drawn (web/page/page.js) at one or
     // three quarters of a pixel per CSS pixel and stretched over two and a half to three and a
     // half of the screen's own. What each level spends on it is cut to what such a screen shows
@@ -33,6 +38,8 @@ Quality::Quality()
     //  - the sun's shadow map: its texels are rasterised as the scene's pixels are, and one of 1024
     //    has up to twenty times as many as Medium's picture on a phone; 512 at Medium, 1024 from High
     //    up (with the shorter reach of that size), still finer than a small screen shows;
+    //  - one shadow cascade: a second draws every shadow caster again, the geometry a phone's
+    //    GPU is shortest of;
     //  - bloom and the sky's cube at the sizes of High (the glow and the reflections stay);
     //  - the resolution: the frame-rate governor may go lower to keep 30 frames a second, from High
     //    up down to four tenths of a CSS pixel (about what Medium draws at its floor); a phone
@@ -52,6 +59,7 @@ Quality::Quality()
         QualityLevel q = levels_[i];
         const PhoneLimit& cap = kPhone[i];
         q.msaa_samples = 0;
+        q.shadow_cascades = 1;
         q.scale_floor = std::min(q.scale_floor, cap.scale_floor);
         q.draw_distance_m = std::min(q.draw_distance_m, cap.draw_distance_m);
         q.particle_budget = std::min(q.particle_budget, cap.particle_budget);

@@ -25,6 +25,9 @@ struct QualityLevel {
     int lights_per_object;    // point and spot lights that light one mesh (at most kLightsPerItem)
     int lights_per_frame;     // of those in view, the nearest kept (at most kMaxSceneLights)
     float lod_bias = 1.0f;    // scales how tall a model looks when its level of detail is chosen
+    int shadow_cascades = 1;  // the sun's shadow maps: 1, read with one filtered tap (a soft 2x2 texel
+                              // step); 2 adds a near one round the car, the two sharing SHADOW_MAP_PX
+                              // side by side (each at least 1024), each read with four
 };
 
 class Quality {

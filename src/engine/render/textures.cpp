@@ -120,10 +120,13 @@ const std::vector<Named>& table() {
              return odd ? Rgb{0.05f, 0.05f, 0.05f} : Rgb{0.97f, 0.97f, 0.97f}; }); }},
         {"bark", [] { return paint(128, [](float u, float v, int, int) {
              const float n = noise(u * 24, v * 3, 24, 71) * 0.6f + fbm(u, v, 8, 72) * 0.4f;
-             return mix(Rgb{0.25f, 0.17f, 0.1f}, Rgb{0.45f, 0.32f, 0.2f}, n); }); }},
+             // Light and near grey: the tree's own tint gives the brown (a dark pattern times a dark
+             // tint would be black).
+             return mix(Rgb{0.5f, 0.46f, 0.42f}, Rgb{0.82f, 0.76f, 0.68f}, n); }); }},
         {"leaves", [] { return paint(128, [](float u, float v, int, int) {
              const float n = fbm(u, v, 8, 81);
-             return mix(Rgb{0.14f, 0.32f, 0.12f}, Rgb{0.36f, 0.58f, 0.2f}, n * n * 1.4f); }); }},
+             // Clumps of light and shade round white, so that the crown's tint decides its green.
+             return mix(Rgb{0.5f, 0.56f, 0.42f}, Rgb{0.96f, 1.0f, 0.82f}, std::min(1.0f, n * n * 1.6f)); }); }},
         {"metal", [] { return paint(128, [](float u, float v, int, int) {
              const float n = noise(u * 2, v * 96, 2, 91);
              return scale({0.85f, 0.86f, 0.88f}, 0.9f + 0.1f * n); }); }},

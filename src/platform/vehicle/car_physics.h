@@ -63,6 +63,11 @@ struct CarSetup {
     // (absent ones are simply not there to light).
     std::string brakeLamps = "lamp_brake";
     std::string reverseLamps = "lamp_reverse";
+    // The indicator lamps (left, right): the car has no switch for them, so they blink as a driver
+    // would signal, while the car turns hard at low speed (a junction, a car park), and a moment
+    // after.
+    std::string indicatorLeft = "lamp_indicator_l";
+    std::string indicatorRight = "lamp_indicator_r";
 
     // Adds these fields to the type description of a car component T (which derives from this).
     template <class T>
@@ -90,6 +95,8 @@ struct CarSetup {
         t.field("engineBraking", static_cast<float T::*>(&CarSetup::engineBraking));
         t.field("brakeLamps", static_cast<std::string T::*>(&CarSetup::brakeLamps));
         t.field("reverseLamps", static_cast<std::string T::*>(&CarSetup::reverseLamps));
+        t.field("indicatorLeft", static_cast<std::string T::*>(&CarSetup::indicatorLeft));
+        t.field("indicatorRight", static_cast<std::string T::*>(&CarSetup::indicatorRight));
     }
 };
 

@@ -54,10 +54,18 @@ private:
     void physics_step(float dt_s) override;
 
     void show_lamps();
+    void light_indicator(int side, bool on);
 
     CarPhysics car_;
     DriveControls last_;
     ObjectRef brake_lamps_, reverse_lamps_;
+    // The indicators (left, right): their lenses are lit by their own copy of the material while
+    // they blink.
+    ObjectRef indicators_[2];
+    bool indicator_lit_[2] = {false, false};
+    int signalling_ = 0;          // -1 left, +1 right, 0 none
+    float signal_left_s_ = 0;     // how long it keeps blinking after the turn
+    float signal_s_ = 0;          // since it began, for the rhythm
     RigidBody* body_ = nullptr;  // on our own object, so it lives as long as we do
     float surface_grip_ = 1;
 };

@@ -27,11 +27,14 @@ constexpr int kInstanceFloats = 20;  // model matrix, tint
 constexpr int kInstanceVec4s = kInstanceFloats / 4;
 constexpr int kParticleFloats = 11;  // position and size, colour, velocity
 
-// How far around the camera the sun's shadows reach, for a shadow map of PX pixels.
-float shadow_reach_m(int px) { return px <= 1024 ? 40.0f : px <= 2048 ? 60.0f : 80.0f; }
+// How far ahead of the camera the sun's shadows reach, for cascades of PX pixels.
+float shadow_reach_m(int px, int cascades) {
+    const float reach = px <= 1024 ? 40.0f : px <= 2048 ? 60.0f : 80.0f;
+    return cascades > 1 ? reach * 1.5f : reach;
+}
 
 constexpr int kBrdfPx = 32;
-constexpr GLenum kEnvUnit = GL_TEXTURE2, kBrdfUnit = GL_TEXTURE3;
+constexpr GLenum kEnvUnit = GL_TEXTURE2, kBrdfUnit = GL_TEXTURE3, kPoolUnit = GL_TEXTURE4;
 
 float luminance(Vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
@@ -118,8 +121,10 @@ void GlRenderer::shutdown() {
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     shadow_fbo_ = shadow_tex_ = 0;
-    GLuint env[] = {env_cube_, env_src_, brdf_tex_};
-    glDeleteTextures(3, env);
+    GLuint env[] = {env_cube_, env_src_, brdf_tex_, pools_tex_};
+    glDeleteTextures(4, env);
+    pools_tex_ = 0;
+    pools_key_ = 0;
     if (env_fbo_) glDeleteFramebuffers(1, &env_fbo_);
     env_cube_ = env_src_ = brdf_tex_ = env_fbo_ = 0;
     env_px_ = env_mips_ = 0;
@@ -191,6 +196,15 @@ void GlRenderer::upload_mesh(const MeshData& d, Mesh& m) {
         glVertexAttribDivisor(gl::kModel0 + k, 1);
     }
     m.index_count = static_cast<GLsizei>(d.index_count());
+    if (!d.vertices.empty()) {
+        const float* p0 = d.vertices[0].position;
+        m.lo = m.hi = Vec3(p0[0], p0[1], p0[2]);
+        for (const MeshVertex& v : d.vertices) {
+            const Vec3 p(v.position[0], v.position[1], v.position[2]);
+            m.lo = glm::min(m.lo, p);
+            m.hi = glm::max(m.hi, p);
+        }
+    }
     glBindVertexArray(0);
 }
 
@@ -274,8 +288,9 @@ void GlRenderer::ensure_targets(int w, int h, int samples, bool hdr) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // With a stencil: a mirroring floor marks where its reflection may show.
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     };
     if (!make(scene_fbo_, scene_color_, scene_depth_, 0)) {
@@ -318,21 +333,24 @@ void GlRenderer::ensure_targets(int w, int h, int samples, bool hdr) {
     target_hdr_ = hdr;
 }
 
-void GlRenderer::ensure_shadow_map(int px) {
-    if (px == shadow_px_) return;
+void GlRenderer::ensure_shadow_map(int px, int cascades) {
+    if (px <= 0) cascades = 0;
+    if (px == shadow_px_ && cascades == shadow_count_) return;
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     shadow_fbo_ = shadow_tex_ = 0;
     shadow_px_ = px;
+    shadow_count_ = cascades;
     if (px <= 0) return;
     glGenTextures(1, &shadow_tex_);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, px, px, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, px * cascades, px, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Compared in the sampler, with filtering: four taps give a soft edge for the price of one.
+    // Compared in the sampler, with filtering: each tap is a soft 2x2 step for the price of one.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadow_fbo_);
@@ -342,7 +360,8 @@ void GlRenderer::ensure_shadow_map(int px) {
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        log_.warning("RENDER: no shadow map of " + std::to_string(px) + " pixels; drawing without shadows");
+        log_.warning("RENDER: no shadow map of " + std::to_string(px * cascades) + "x" + std::to_string(px) +
+                     " pixels; drawing without shadows");
         glDeleteFramebuffers(1, &shadow_fbo_);
         glDeleteTextures(1, &shadow_tex_);
         shadow_fbo_ = shadow_tex_ = 0;
@@ -380,6 +399,7 @@ void GlRenderer::draw(World& world) {
     // The frame-rate governor's share of the window, as a share of the level's own resolution.
     if (view_scale_ > 0) set_render_scale(std::min(view_scale_, q.resolution_scale) / q.resolution_scale);
     build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
+    sky_time_s_ = world.time().game_s;
     stats_ = {};
     stats_.culled = view_.culled;
     stats_.triangles = view_.triangles;
@@ -388,7 +408,12 @@ void GlRenderer::draw(World& world) {
     if (view_.has_camera) {
         const bool hdr = q.hdr && float_targets_;
         ensure_targets(sw, sh, q.msaa_samples, hdr);
-        ensure_shadow_map(view_.sun_shadows ? shadow_map_for_screen(q.shadow_map_px, sw, sh) : 0);
+        {
+            // Two cascades share the level's map side by side, each at least 1024 texels.
+            const int cascades = std::clamp(q.shadow_cascades, 1, kMaxShadowCascades);
+            const int px = view_.sun_shadows ? shadow_map_for_screen(q.shadow_map_px, sw, sh) : 0;
+            ensure_shadow_map(cascades > 1 ? std::max(std::min(px, 1024), px / cascades) : px, cascades);
+        }
         update_sky_light(q);
         // Without its cube the float path would have no reflections: the 8-bit one then.
         ldr_ = !target_hdr_ || !env_cube_;
@@ -432,7 +457,6 @@ void GlRenderer::draw(World& world) {
 }
 
 void GlRenderer::scene_pass(const World& world, int w, int h) {
-    (void)world;
     // Sort what is seen into groups of one shape and one material; see-through meshes go last,
     // furthest first.
     std::vector<const DrawItem*> solid, clear;
@@ -447,18 +471,18 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
         if (a->material != b->material) return a->material < b->material;
         // Meshes lit by the same lights draw together, with those lights.
         if (a->lights != b->lights) return a->lights < b->lights;
+        if (a->pooled != b->pooled) return a->pooled < b->pooled;
         return a->distance_m < b->distance_m;
     });
     std::sort(clear.begin(), clear.end(), [](const DrawItem* a, const DrawItem* b) { return a->distance_m > b->distance_m; });
     instances_.clear();
     opaque_.clear();
     transparent_.clear();
-    casters_.clear();
     for (const DrawItem* d : solid) {
         if (opaque_.empty() || opaque_.back().shape != d->shape || opaque_.back().material != d->material ||
-            opaque_.back().lights != d->lights)
-            opaque_.push_back(
-                {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, d->lights});
+            opaque_.back().lights != d->lights || opaque_.back().pooled != d->pooled)
+            opaque_.push_back({d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0, d->lights,
+                               d->pooled});
         push_instance(*d);
         ++opaque_.back().count;
     }
@@ -467,47 +491,23 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     });
     for (const DrawItem* d : clear) {
         transparent_.push_back(
-            {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights});
+            {d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 1, d->lights, d->pooled});
         push_instance(*d);
     }
-
-    // The sun's shadows: a square around the camera, a little ahead of it.
-    // A low or faint sun (the moon at night) casts shadows nobody would see: skip them.
-    const float sun_light = view_.sun_color.r + view_.sun_color.g + view_.sun_color.b;
-    shadow_on_ = shadow_fbo_ && view_.sun_direction.y > 0.03f && sun_light > 0.9f;
-    if (shadow_on_) {
-        const float reach = shadow_reach_m(shadow_px_);
-        Vec3 ahead = view_.camera_forward;
-        ahead.y = 0;
-        if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead) * reach * 0.5f;
-        const Vec3 center = view_.camera_position + ahead;
-        std::vector<const DrawItem*> cast;
-        for (const DrawItem& d : view_.items)
-            if (d.cast_shadows && !d.transparent && glm::length(d.center - center) < reach * 1.5f + d.radius_m)
-                cast.push_back(&d);
-        std::sort(cast.begin(), cast.end(), [](const DrawItem* a, const DrawItem* b) { return a->shape < b->shape; });
-        for (const DrawItem* d : cast) {
-            if (casters_.empty() || casters_.back().shape != d->shape)
-                casters_.push_back(
-                    {d->shape, nullptr, static_cast<int>(instances_.size() / kInstanceFloats), 0, {-1, -1, -1, -1}});
-            push_instance(*d);
-            ++casters_.back().count;
-        }
-        const Vec3 up = std::abs(view_.sun_direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 lv = glm::lookAtLH(center + view_.sun_direction * 150.0f, center, up);
-        const Mat4 lp = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, 320.0f);
-        // Snap to whole shadow-map texels, so that shadow edges do not crawl as the camera moves.
-        const Vec4 o = lp * lv * Vec4(0, 0, 0, 1);
-        const float texels = static_cast<float>(shadow_px_) * 0.5f;
-        const Vec2 snapped = glm::round(Vec2(o) * texels) / texels;
-        Mat4 snap(1);
-        snap[3] = Vec4(snapped.x - o.x, snapped.y - o.y, 0, 1);
-        shadow_vp_ = snap * lp * lv;
+    // The mirror draws what stands on the floor a second time: from Medium up (the levels with
+    // shadows), not on the weakest devices.
+    if (world.quality().current().shadow_map_px > 0) find_mirror(solid, clear);
+    else {
+        mirrored_.clear();
+        mirror_floor_ = -1;
     }
+
+    fit_shadows(world.quality().current());
     upload_instances();
     stats_.meshes = static_cast<int>(solid.size() + clear.size());
     if (shadow_on_) shadow_pass(shadow_px_);
-    stats_.shadow_px = shadow_on_ ? shadow_px_ : 0;
+    stats_.shadow_px = shadow_on_ ? shadow_px_ * shadows_.count : 0;
+    stats_.shadow_cascades = shadow_on_ ? shadows_.count : 0;
 
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_ ? msaa_fbo_ : scene_fbo_);
     glViewport(0, 0, w, h);
@@ -515,7 +515,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     const Vec3 bg = ldr_ ? Vec3(hz.r, hz.g, hz.b) : srgb_to_linear(hz);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const EnvironmentLook& L = view_.look;
     const float fog_end = std::max(1.0f, std::min(L.fog_end_m, view_.draw_distance_m * 0.97f));
@@ -529,17 +529,23 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     ++frame_no_;
-    frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0) |
-                      (ldr_ ? gl::kLdr : 0);
+    frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (shadow_on_ && shadows_.count > 1 ? gl::kShadowCascades : 0) |
+                      (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0) | (ldr_ ? gl::kLdr : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_on_ ? shadow_tex_ : 0);
     glActiveTexture(kEnvUnit);
     glBindTexture(GL_TEXTURE_CUBE_MAP, ldr_ ? 0 : env_cube_);
     glActiveTexture(kBrdfUnit);
     glBindTexture(GL_TEXTURE_2D, brdf_tex_);
+    update_lamp_pools();
+    glActiveTexture(kPoolUnit);
+    glBindTexture(GL_TEXTURE_2D, pools_tex_ ? pools_tex_ : white_);
     glActiveTexture(GL_TEXTURE0);
 
     glDisable(GL_BLEND);
+    pass_view_proj_ = view_.view_projection;
+    pass_camera_ = view_.camera_position;
+    if (mirror_floor_ >= 0) mirror_pass();
     draw_groups(opaque_, false);
     // Tyre marks darken the road they lie on, before anything see-through goes over it.
     stats_.draw_calls += marks_.draw(view_, fog_, ldr_, log_);
@@ -559,9 +565,44 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::fit_shadows(const QualityLevel& q) {
+    for (auto& c : casters_) c.clear();
+    // A low or faint sun (the moon at night) casts shadows nobody would see: skip them.
+    const float sun_light = view_.sun_color.r + view_.sun_color.g + view_.sun_color.b;
+    shadow_on_ = shadow_fbo_ && view_.sun_direction.y > 0.03f && sun_light > 0.9f;
+    if (!shadow_on_) return;
+    ShadowFit fit;
+    fit.camera = view_.camera_position;
+    fit.forward = view_.camera_forward;
+    fit.tan_half_fov = std::tan(glm::radians(view_.fov_deg) * 0.5f);
+    fit.aspect = screen_.x / std::max(1.0f, screen_.y);
+    fit.sun = view_.sun_direction;
+    fit.cascades = shadow_count_;
+    fit.px = shadow_px_;
+    fit.reach_m = shadow_reach_m(std::max(q.shadow_map_px, shadow_px_), shadow_count_);
+    shadows_ = fit_sun_shadows(fit);
+    // Each cascade's casters, grouped by shape: a caster that reaches both is drawn into both.
+    std::vector<const DrawItem*> cast;
+    for (int i = 0; i < shadows_.count; ++i) {
+        cast.clear();
+        const ShadowCascade& c = shadows_.cascades[static_cast<std::size_t>(i)];
+        for (const DrawItem& d : view_.items)
+            if (d.cast_shadows && !d.transparent && casts_into(c, d.center, d.radius_m)) cast.push_back(&d);
+        std::sort(cast.begin(), cast.end(), [](const DrawItem* a, const DrawItem* b) { return a->shape < b->shape; });
+        std::vector<Group>& groups = casters_[static_cast<std::size_t>(i)];
+        for (const DrawItem* d : cast) {
+            if (groups.empty() || groups.back().shape != d->shape)
+                groups.push_back(
+                    {d->shape, nullptr, static_cast<int>(instances_.size() / kInstanceFloats), 0, {-1, -1, -1, -1}});
+            push_instance(*d);
+            ++groups.back().count;
+        }
+    }
+}
+
 void GlRenderer::shadow_pass(int px) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glViewport(0, 0, px, px);
+    glViewport(0, 0, px * shadows_.count, px);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -570,14 +611,111 @@ void GlRenderer::shadow_pass(int px) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(shadow_program_);
-    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_view_proj"), 1, GL_FALSE, &shadow_vp_[0][0]);
-    for (const Group& g : casters_) {
-        const Mesh& m = meshes_[g.shape];
-        set_instances(m, g.first);
-        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, m.index_type, nullptr, g.count);
-        ++stats_.draw_calls;
+    const GLint vp = glGetUniformLocation(shadow_program_, "u_view_proj");
+    for (int i = 0; i < shadows_.count; ++i) {
+        glViewport(px * i, 0, px, px);
+        glUniformMatrix4fv(vp, 1, GL_FALSE, &shadows_.cascades[static_cast<std::size_t>(i)].view_proj[0][0]);
+        for (const Group& g : casters_[static_cast<std::size_t>(i)]) {
+            const Mesh& m = meshes_[g.shape];
+            set_instances(m, g.first);
+            glDrawElementsInstanced(GL_TRIANGLES, m.index_count, m.index_type, nullptr, g.count);
+            ++stats_.draw_calls;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::update_lamp_pools() {
+    stats_.pool_lamps = static_cast<int>(view_.pool_lamps.size());
+    const std::uint64_t key = lamp_pools_key(view_.pool_lamps);
+    if (key == pools_key_ && (pools_tex_ || view_.pool_lamps.empty())) return;
+    pools_key_ = key;
+    bake_lamp_pools(view_.pool_lamps, pools_);
+    if (pools_.width <= 0) {
+        if (pools_tex_) glDeleteTextures(1, &pools_tex_);
+        pools_tex_ = 0;
+        return;
+    }
+    if (!pools_tex_) glGenTextures(1, &pools_tex_);
+    glActiveTexture(kPoolUnit);
+    glBindTexture(GL_TEXTURE_2D, pools_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, pools_.width, pools_.height, 0, GL_RGBA, GL_FLOAT, pools_.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void GlRenderer::find_mirror(const std::vector<const DrawItem*>& solid, const std::vector<const DrawItem*>& clear) {
+    mirrored_.clear();
+    mirror_floor_ = -1;
+    // The nearest see-through floor that mirrors; the reflection shows through it by its alpha.
+    const DrawItem* floor = nullptr;
+    for (std::size_t i = 0; i < clear.size(); ++i)
+        if (clear[i]->material->get_float("_Mirror") > 0 && (!floor || clear[i]->distance_m < floor->distance_m)) {
+            floor = clear[i];
+            mirror_floor_ = static_cast<int>(i);
+        }
+    if (!floor) return;
+    const Mesh& fm = meshes_[floor->shape];
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 corner((c & 1) ? fm.hi.x : fm.lo.x, (c & 2) ? fm.hi.y : fm.lo.y, (c & 4) ? fm.hi.z : fm.lo.z);
+        const Vec3 w = Vec3(floor->model * Vec4(corner, 1));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    mirror_y_ = hi.y;
+    // What stands over the floor, in the opaque groups' order.
+    for (const DrawItem* d : solid) {
+        if (d->center.y + d->radius_m <= mirror_y_) continue;
+        if (d->center.x + d->radius_m < lo.x || d->center.x - d->radius_m > hi.x || d->center.z + d->radius_m < lo.z ||
+            d->center.z - d->radius_m > hi.z)
+            continue;
+        if (mirrored_.empty() || mirrored_.back().shape != d->shape || mirrored_.back().material != d->material ||
+            mirrored_.back().lights != d->lights || mirrored_.back().pooled != d->pooled)
+            mirrored_.push_back({d->shape, d->material, static_cast<int>(instances_.size() / kInstanceFloats), 0,
+                                 d->lights, d->pooled});
+        push_instance(*d);
+        ++mirrored_.back().count;
+    }
+    if (mirrored_.empty()) mirror_floor_ = -1;
+}
+
+void GlRenderer::mirror_pass() {
+    // The floor marks the stencil: the reflection shows there only.
+    const Group& floor = transparent_[static_cast<std::size_t>(mirror_floor_)];
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(shadow_program_);
+    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_view_proj"), 1, GL_FALSE, &view_.view_projection[0][0]);
+    const Mesh& fm = meshes_[floor.shape];
+    set_instances(fm, floor.first);
+    glDrawElementsInstanced(GL_TRIANGLES, fm.index_count, fm.index_type, nullptr, 1);
+    ++stats_.draw_calls;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    // The things themselves, seen from a camera as far under the floor as ours is over it: the
+    // same light falls on them, and the picture is turned over the floor's plane.
+    Mat4 flip(1);
+    flip[1][1] = -1;
+    flip[3][1] = 2 * mirror_y_;
+    pass_view_proj_ = view_.view_projection * flip;
+    pass_camera_ = view_.camera_position;
+    pass_camera_.y = 2 * mirror_y_ - pass_camera_.y;
+    ++frame_no_;
+    glFrontFace(GL_CCW);  // turned over, the faces wind the other way
+    draw_groups(mirrored_, false);
+    glFrontFace(GL_CW);
+    glDisable(GL_STENCIL_TEST);
+    pass_view_proj_ = view_.view_projection;
+    pass_camera_ = view_.camera_position;
+    ++frame_no_;
 }
 
 void GlRenderer::draw_sky() {
@@ -594,6 +732,9 @@ void GlRenderer::draw_sky() {
     glUniform3fv(u("u_camera"), 1, &view_.camera_position[0]);
     sky_uniforms(sky);
     glUniform1f(u("u_stars"), view_.look.stars);
+    // The clouds drift with the wind, a degree or so a minute.
+    const float t = static_cast<float>(std::fmod(sky_time_s_, 20000.0));
+    glUniform2f(u("u_cloud_drift"), t * 0.004f, t * 0.0017f);
     glBindVertexArray(particle_vao_);  // no attributes: the triangle comes from the vertex index
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
@@ -619,13 +760,15 @@ GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
                u("u_emission"),    u("u_use_tex"),     u("u_camera"),      u("u_sun_dir"),    u("u_sun_color"),
                u("u_sh"),          u("u_sky_zenith"),  u("u_sky_horizon"), u("u_sky_ground"), u("u_fog_color"),
                u("u_fog"),         u("u_wet"),         u("u_snow"),        u("u_light_count"), u("u_light_pos"),
-               u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_exposure"),   u("u_env_mips"),
-               u("u_premultiply"), u("u_rim")};
+               u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_shadow_atlas"), u("u_shadow_bias"),
+               u("u_exposure"),    u("u_env_mips"),
+               u("u_premultiply"), u("u_rim"),         u("u_pool_map")};
         glUseProgram(p.id);
         glUniform1i(u("u_tex"), 0);
         glUniform1i(u("u_shadow"), 1);
         glUniform1i(u("u_env"), 2);
         glUniform1i(u("u_brdf"), 3);
+        glUniform1i(u("u_pools"), 4);
     }
     glUseProgram(p.id);
     if (p.frame != frame_no_) frame_uniforms(p);
@@ -637,8 +780,8 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
     p.frame = frame_no_;
     const MeshUniforms& u = p.u;
     const EnvironmentLook& L = view_.look;
-    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &view_.view_projection[0][0]);
-    glUniform3fv(u.camera, 1, &view_.camera_position[0]);
+    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &pass_view_proj_[0][0]);
+    glUniform3fv(u.camera, 1, &pass_camera_[0]);
     sky_uniforms(p.id);
     glUniform3fv(u.sh, 9, &sh_[0][0]);
     const Vec3 fogc = srgb_to_linear(L.fog);
@@ -651,7 +794,24 @@ void GlRenderer::frame_uniforms(MeshProgram& p) {
     glUniform3fv(u.rim, 1, &rim[0]);
     glUniform1f(u.wet, L.wetness);
     glUniform1f(u.snow, L.snow_cover);
-    glUniformMatrix4fv(u.shadow_vp, 1, GL_FALSE, &shadow_vp_[0][0]);
+    // Where the lamps' pools lie: the map's corner and one over its size; none, a zero size.
+    if (pools_tex_ && pools_.width > 0)
+        glUniform4f(u.pool_map, pools_.origin.x, pools_.origin.y, 1.0f / (pools_.texel_m * static_cast<float>(pools_.width)),
+                    1.0f / (pools_.texel_m * static_cast<float>(pools_.height)));
+    else
+        glUniform4f(u.pool_map, 0, 0, 0, 0);
+    if (shadow_on_) {
+        // Both cascades' matrices (the far one twice when there is one), the map's layout, and how
+        // far each pushes a point off its face: a texel and a half of its own, so that no face
+        // shadows itself in stripes.
+        const int n = shadows_.count;
+        const Mat4 vps[2] = {shadows_.cascades[0].view_proj, shadows_.cascades[static_cast<std::size_t>(n - 1)].view_proj};
+        glUniformMatrix4fv(u.shadow_vp, 2, GL_FALSE, &vps[0][0][0]);
+        const float w = static_cast<float>(shadow_px_ * n), h = static_cast<float>(shadow_px_);
+        glUniform4f(u.shadow_atlas, static_cast<float>(n), 1.0f / static_cast<float>(n), 1.0f / w, 1.0f / h);
+        glUniform2f(u.shadow_bias, 1.5f * shadows_.cascades[0].texel_m,
+                    1.5f * shadows_.cascades[static_cast<std::size_t>(n - 1)].texel_m);
+    }
 }
 
 void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {
@@ -664,7 +824,9 @@ void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {
     for (; n < kLightsPerItem && g.lights[n] >= 0; ++n) {
         const LightItem& l = view_.lights[static_cast<std::size_t>(g.lights[n])];
         lp[n] = Vec4(l.position, l.range_m);
-        lc[n] = Vec4(l.linear * (l.kind == Light::Kind::spot ? by_day : 1.0f), l.cos_inner);
+        // A point light's fourth colour value is its size (a spot's, where its cone softens).
+        lc[n] = Vec4(l.linear * (l.kind == Light::Kind::spot ? by_day : 1.0f),
+                     l.kind == Light::Kind::spot ? l.cos_inner : l.size_m);
         ld[n] = Vec4(l.direction, l.cos_outer);
     }
     glUniform1i(p.u.light_count, n);
@@ -696,7 +858,8 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
     const Material* last = nullptr;
     const MeshProgram* program = nullptr;
     for (const Group& g : groups) {
-        const int features = frame_features_ | (g.lit() ? gl::kPointLights : 0);
+        const int features =
+            frame_features_ | (g.lit() ? gl::kPointLights : 0) | (g.pooled && pools_tex_ ? gl::kPools : 0);
         MeshProgram* p = use_mesh_program(features);
         if (!p && !(p = use_mesh_program(0))) continue;
         if (g.material != last || p != program) apply_material(*p, *g.material);
@@ -889,6 +1052,7 @@ void GlRenderer::sky_uniforms(GLuint p) {
     glUniform3fv(u("u_sun_dir"), 1, &sky.sun_direction[0]);
     glUniform3fv(u("u_sun_color"), 1, &sky.sun_color[0]);
     glUniform1f(u("u_exposure"), view_.look.exposure);
+    glUniform1f(u("u_clouds"), view_.look.clouds);
 }
 
 void GlRenderer::update_sky_light(const QualityLevel& q) {
@@ -897,14 +1061,14 @@ void GlRenderer::update_sky_light(const QualityLevel& q) {
     const Vec3 amb = srgb_to_linear(view_.look.ambient);
     // Everything the light from the sky depends on: when it changes (a scene load, a new
     // condition, another level), the harmonics and the cube are made again.
-    const std::array<float, 20> key = {sky.zenith.r,        sky.zenith.g,        sky.zenith.b,
+    const std::array<float, 21> key = {sky.zenith.r,        sky.zenith.g,        sky.zenith.b,
                                        sky.horizon.r,       sky.horizon.g,       sky.horizon.b,
                                        sky.ground.r,        sky.ground.g,        sky.ground.b,
                                        sky.sun_direction.x, sky.sun_direction.y, sky.sun_direction.z,
                                        sky.sun_color.r,     sky.sun_color.g,     sky.sun_color.b,
                                        amb.r,               amb.g,               amb.b,
                                        want_cube ? static_cast<float>(q.ibl_cube_px) : 0.0f,
-                                       static_cast<float>(q.ibl_samples)};
+                                       static_cast<float>(q.ibl_samples), view_.look.clouds};
     if (sky_known_ && key == sky_key_) return;
     sky_key_ = key;
     sky_known_ = true;

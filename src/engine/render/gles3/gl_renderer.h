@@ -23,6 +23,7 @@
 #include "engine/render/gles3/gl_shaders.h"
 #include "engine/render/gles3/ui_painter.h"
 #include "engine/render/render_backend.h"
+#include "engine/render/sun_shadows.h"
 
 struct SDL_Window;
 
@@ -63,10 +64,12 @@ public:
         int marks = 0;        // quads of tyre marks and tracks on the ground
         int target_w = 0, target_h = 0;  // the 3D scene's pixels
         int msaa = 0;
-        int shadow_px = 0;
+        int shadow_px = 0;        // the shadow map's width: its cascades side by side
+        int shadow_cascades = 0;
         bool hdr = false;  // the float target and the tone-mapping pass (else the 8-bit path)
         int bloom_levels = 0;
         int environment_px = 0;  // the sky's cube, 0 for none
+        int pool_lamps = 0;      // lamps in the pools' map
     };
     const Stats& stats() const { return stats_; }
 
@@ -75,6 +78,7 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei index_count = 0;
         GLenum index_type = GL_UNSIGNED_SHORT;
+        Vec3 lo{0}, hi{0};  // the mesh's own box
     };
     struct Group {
         MeshId shape;
@@ -82,12 +86,13 @@ private:
         int first;  // instance index
         int count;
         std::array<std::int8_t, kLightsPerItem> lights;  // the lights that reach it, -1 for none
+        bool pooled = false;                             // lit by the lamps' pools too
         bool lit() const { return lights[0] >= 0; }
     };
     struct MeshUniforms {
         GLint view_proj, tiling, tex_offset, color, mr, emission, use_tex, camera, sun_dir, sun_color, sh, sky_zenith,
             sky_horizon, sky_ground, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir,
-            shadow_vp, exposure, env_mips, premultiply, rim;
+            shadow_vp, shadow_atlas, shadow_bias, exposure, env_mips, premultiply, rim, pool_map;
     };
     // One variant of the mesh program (see gl::MeshFeature), built the first time a frame needs it.
     struct MeshProgram {
@@ -113,7 +118,9 @@ private:
     // at the start, a model's when it is first read).
     void sync_meshes(const ModelLibrary& library);
     void upload_mesh(const MeshData& d, Mesh& m);
-    void ensure_shadow_map(int px);
+    void ensure_shadow_map(int px, int cascades);
+    // The sun's cascades for this frame's view, with the casters of each.
+    void fit_shadows(const QualityLevel& q);
     GLuint texture(const std::string& name);
     void set_instances(const Mesh& m, int first);
     void upload_instances();
@@ -121,6 +128,12 @@ private:
     void shadow_pass(int px);
     void scene_pass(const World& world, int w, int h);
     void draw_sky();
+    // The lamps' pools: made again whenever a lamp that stands still comes, goes or changes.
+    void update_lamp_pools();
+    // A glossy floor (a see-through material with _Mirror) shows what stands on it mirrored
+    // beneath it: found with its casters' instances, then drawn before the scene, where the floor is.
+    void find_mirror(const std::vector<const DrawItem*>& solid, const std::vector<const DrawItem*>& clear);
+    void mirror_pass();
     void draw_groups(const std::vector<Group>& groups, bool premultiplied);
     MeshProgram* use_mesh_program(int features);
     void frame_uniforms(MeshProgram& p);
@@ -151,7 +164,14 @@ private:
     GLuint instance_vbo_ = 0;
     std::size_t instance_capacity_ = 0;  // bytes
     std::vector<float> instances_;       // staging, 20 floats per instance
-    std::vector<Group> opaque_, transparent_, casters_;
+    std::vector<Group> opaque_, transparent_;
+    std::array<std::vector<Group>, kMaxShadowCascades> casters_;
+    std::vector<Group> mirrored_;
+    int mirror_floor_ = -1;  // its group in transparent_, -1 for none
+    float mirror_y_ = 0;     // the floor's top
+    // What the mesh programs see the frame from: the camera, or the mirror's camera under the floor.
+    Mat4 pass_view_proj_{1};
+    Vec3 pass_camera_{0};
 
     GLuint white_ = 0;
     std::map<std::string, GLuint, std::less<>> textures_;
@@ -171,16 +191,21 @@ private:
 
     // Light from the sky: its diffuse harmonics and, at the float levels, its prefiltered cube,
     // made again whenever the sky (or the level's cube) changes.
-    std::array<float, 20> sky_key_{};
+    std::array<float, 21> sky_key_{};
     bool sky_known_ = false;
     std::array<Vec3, 9> sh_{};
     GLuint env_cube_ = 0, env_src_ = 0, env_fbo_ = 0, brdf_tex_ = 0;
     int env_px_ = 0, env_mips_ = 0;
     bool env_failed_ = false;
 
+    GLuint pools_tex_ = 0;
+    std::uint64_t pools_key_ = 0;
+    LampPools pools_;
+
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
-    int shadow_px_ = 0;
-    Mat4 shadow_vp_{1};
+    // The sun's shadow map: its cascades side by side, each SHADOW_PX_ square.
+    int shadow_px_ = 0, shadow_count_ = 0;
+    SunShadows shadows_;
     bool shadow_on_ = false;
 
     GLuint particle_vao_ = 0, particle_vbo_ = 0;
@@ -191,6 +216,7 @@ private:
     std::size_t text_capacity_ = 0;
     std::vector<float> text_data_;
     Vec2 fog_{0, 0};
+    double sky_time_s_ = 0;  // drifts the clouds
     int max_samples_ = 0;
 };
 

@@ -18,7 +18,8 @@ layout(location = 7) in vec4 i_m2;
 layout(location = 8) in vec4 i_m3;
 layout(location = 9) in vec4 i_tint;
 uniform mat4 u_view_proj;
-uniform mat4 u_shadow_vp;
+uniform mat4 u_shadow_vp[2];  // the sun's near and far cascades (the same one twice when there is one)
+uniform vec2 u_shadow_bias;   // how far each pushes a point along its normal: about a texel and a half
 uniform float u_tiling;
 uniform vec2 u_tex_offset;
 uniform vec3 u_sh[9];  // the sky's diffuse light, spherical harmonics
@@ -27,7 +28,8 @@ out vec3 v_normal;
 out vec3 v_irradiance;  // what the sky gives a matte face here: per vertex, as it changes slowly
 out vec2 v_uv;
 out vec4 v_tint;
-out vec3 v_shadow;  // where the point is in the sun's shadow map (an affine map: exact per vertex)
+out vec3 v_shadow;  // where the point is in the sun's near cascade (an affine map: exact per vertex)
+out vec3 v_shadow_far;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_position, 1.0);
@@ -45,7 +47,8 @@ void main() {
     v_world = w.xyz;
     v_tint = i_tint;
     // Pushed a little along the normal, so that a face does not shadow itself.
-    v_shadow = (u_shadow_vp * vec4(w.xyz + n * 0.06, 1.0)).xyz * 0.5 + 0.5;
+    v_shadow = (u_shadow_vp[0] * vec4(w.xyz + n * u_shadow_bias.x, 1.0)).xyz * 0.5 + 0.5;
+    v_shadow_far = (u_shadow_vp[1] * vec4(w.xyz + n * u_shadow_bias.y, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * w;
 }
 )";
@@ -121,25 +124,62 @@ uniform float u_snow;
 // The lights that reach this group of meshes, strongest first.
 uniform int u_light_count;
 uniform vec4 u_light_pos[4];    // xyz, range
-uniform vec4 u_light_color[4];  // rgb, cos of the cone's soft edge
+uniform vec4 u_light_color[4];  // rgb; a spot: cos of the cone's soft edge, a point: its size
 uniform vec4 u_light_dir[4];    // xyz, cos of the cone's half angle (-1: all round)
 #endif
 #ifdef SHADOWS
 uniform sampler2DShadow u_shadow;
+uniform vec4 u_shadow_atlas;  // cascades, 1 / cascades, one texel of the whole map (x, y)
+#ifdef CASCADES
+in vec3 v_shadow_far;
+#endif
+#endif
+#ifdef POOLS
+uniform sampler2D u_pools;  // the street lamps' light on the ground, seen from above
+uniform vec4 u_pool_map;    // its corner (x, z) and one over its size
 #endif
 out vec4 o_color;
 
 const float PI = 3.14159265;
 
+#ifdef SHADOWS
+// Cascade INDEX's share of the light at C (its own 0..1 square): one filtered compare is a soft
+// 2x2 step already; with the cascades, four on a turned grid make an edge some three texels soft.
+float shadow_taps(vec3 c, float index) {
+    vec2 uv = vec2((c.x + index) * u_shadow_atlas.y, c.y);
+#ifdef CASCADES
+    vec2 t = u_shadow_atlas.zw * 1.2;
+    return 0.25 * (texture(u_shadow, vec3(uv + t * vec2(-0.4, -1.0), c.z)) +
+                   texture(u_shadow, vec3(uv + t * vec2(1.0, -0.4), c.z)) +
+                   texture(u_shadow, vec3(uv + t * vec2(0.4, 1.0), c.z)) +
+                   texture(u_shadow, vec3(uv + t * vec2(-1.0, 0.4), c.z)));
+#else
+    return texture(u_shadow, vec3(uv, c.z));
+#endif
+}
+float square_reach(vec3 c) {
+    vec2 edge = abs(c.xy * 2.0 - 1.0);
+    return c.z >= 1.0 ? 2.0 : max(edge.x, edge.y);
+}
+#endif
+
 float sun_shadow() {
 #ifdef SHADOWS
     vec3 c = v_shadow;
-    vec2 edge = abs(c.xy * 2.0 - 1.0);
-    float reach = max(edge.x, edge.y);
-    if (reach >= 1.0 || c.z >= 1.0) return 1.0;
-    // One filtered compare is a soft 2x2 edge already: the texture unit does the other three.
-    // Shadows fade out towards the edge of the shadowed box instead of ending in a line.
-    return mix(texture(u_shadow, c), 1.0, smoothstep(0.8, 1.0, reach));
+    float reach = square_reach(c);
+    float index = 0.0;
+#ifdef CASCADES
+    // The near cascade where it reaches, else the far one: one read either way.
+    if (reach >= 0.97) {
+        c = v_shadow_far;
+        reach = square_reach(c);
+        index = 1.0;
+    }
+#endif
+    if (reach >= 1.0) return 1.0;
+    // Shadows fade out towards the edge of the last square instead of ending in a line.
+    float fade = smoothstep(0.8, 1.0, reach) * step(u_shadow_atlas.x - 0.5, index);
+    return mix(shadow_taps(c, index), 1.0, fade);
 #else
     return 1.0;
 #endif
@@ -178,7 +218,11 @@ struct Surface {
 
 // One light's share, with E the light reaching a face that faces it and NL the factor of its
 // angle. Lights count as "a white wall facing it at 1 is fully lit", hence the PI on the lobes.
-vec3 shade(Surface s, vec3 l, vec3 e, float nl) {
+// WIDEN roughens the highlight for a lamp with a size: a wide lamp seen in a glossy face is a
+// broad, dim patch, not a point.
+vec3 shade(Surface s, vec3 l, vec3 e, float nl, float widen) {
+    s.a = min(1.0, s.a + widen);
+    s.coat_a = min(1.0, s.coat_a + widen);
     vec3 h = normalize(l + s.v);
     float nh = max(dot(s.n, h), 0.0);
     float vh = max(dot(s.v, h), 0.0);
@@ -250,7 +294,18 @@ void main() {
     }
 
     float ndl = dot(n, u_sun_dir);
-    if (ndl > 0.0) color += shade(s, u_sun_dir, u_sun_color * sun_shadow(), ndl);
+    float sun_lit = 1.0;
+#ifdef LIGHTS
+    // A floor under a car is in the dark for every lamp, not only for the sun (the lamps cast no
+    // shadows of their own): where the sun's shadow says something stands over an upward face,
+    // the lamps' light is kept from it too, so that no light shows under a car.
+    float under = smoothstep(0.7, 0.95, n.y);
+    if (ndl > 0.0 || under > 0.0) sun_lit = sun_shadow();
+    float lamp_lit = mix(1.0, sun_lit, under);
+#else
+    if (ndl > 0.0) sun_lit = sun_shadow();
+#endif
+    if (ndl > 0.0) color += shade(s, u_sun_dir, u_sun_color * sun_lit, ndl, 0.0);
 #ifdef LIGHTS
     for (int i = 0; i < 4; ++i) {
         if (i >= u_light_count) break;
@@ -264,14 +319,26 @@ void main() {
         float cos_outer = u_light_dir[i].w;
         float nl = dot(n, l);
         if (nl <= 0.0) continue;
-        if (cos_outer > -1.0) {
+        float widen = 0.0;
+        if (cos_outer <= -1.0) widen = u_light_color[i].w * inversesqrt(max(d2, 1e-4)) * 0.5;
+        else {
             fall *= smoothstep(cos_outer, u_light_color[i].w, dot(-l, u_light_dir[i].xyz));
             // Headlights meet the road at a grazing angle; taken as is they would hardly show,
             // so the angle counts less than it would in nature.
             nl = sqrt(nl);
         }
         if (fall <= 0.0) continue;
-        color += shade(s, l, u_light_color[i].rgb * fall, nl);
+        color += shade(s, l, u_light_color[i].rgb * (fall * lamp_lit), nl, widen);
+    }
+#endif
+#ifdef POOLS
+    {
+        // The lamps' light where it lands: full on the ground, a little on a wall beside it,
+        // fading over the first few metres above the lamps' feet (the map's edge is dark).
+        vec4 pool = texture(u_pools, (v_world.xz - u_pool_map.xy) * u_pool_map.zw);
+        float face = max(n.y, 0.0) + 0.3 * (1.0 - abs(n.y));
+        float height = 1.0 - smoothstep(1.0, 5.0, v_world.y - pool.a);
+        color += s.albedo * pool.rgb * (face * height * mix(1.0, base.a, u_premultiply));
     }
 #endif
     color += u_emission;
@@ -318,22 +385,64 @@ void main() {
 // Bodies without their version line (see fragment()): the sky snippet comes first.
 const char* const kSkyFragment = R"(
 in vec3 v_dir;
-uniform float u_stars;
+uniform float u_stars;       // above 0 it is night, and the sun is the moon
+uniform float u_clouds;      // how much of the sky they cover
+uniform vec2 u_cloud_drift;  // where the wind has moved them
 out vec4 o_color;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+float hash2(vec2 p) {
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+float value_noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash2(i), hash2(i + vec2(1.0, 0.0)), f.x), mix(hash2(i + vec2(0.0, 1.0)), hash2(i + vec2(1.0, 1.0)), f.x),
+               f.y);
+}
 void main() {
     vec3 d = normalize(v_dir);
     vec3 c = sky_gradient(d);
-#ifndef BAKE
-    // The sun's disc and the stars stay out of the environment cube: the sun lights directly.
     float s = max(dot(d, u_sun_dir), 0.0);
-    c += u_sun_color * (pow(s, 900.0) * 6.0);
-    if (u_stars > 0.0 && d.y > 0.02) {
-        vec3 cell = floor(d * 220.0);
-        float h = hash(cell);
-        c += vec3(0.8, 0.84, 1.0) * step(0.9975, h) * u_stars * smoothstep(0.02, 0.25, d.y) * (0.3 + 0.7 * fract(h * 91.0));
+#ifndef BAKE
+    // The sun's disc, the moon and the stars stay out of the environment cube: they light directly.
+    if (u_stars > 0.0) {
+        if (d.y > 0.02) {
+            vec3 cell = floor(d * 220.0);
+            float h = hash(cell);
+            c += vec3(0.8, 0.84, 1.0) * step(0.9975, h) * u_stars * smoothstep(0.02, 0.25, d.y) * (0.3 + 0.7 * fract(h * 91.0));
+        }
+        // The moon: a pale disc of some three degrees with darker seas, in a faint halo.
+        float disc = smoothstep(0.99955, 0.99968, s);
+        if (disc > 0.0) {
+            float seas = 0.78 + 0.22 * value_noise(d.xz * 160.0 + d.y * 70.0);
+            c = mix(c, vec3(0.86, 0.9, 1.0) * seas, disc);
+        }
+        float halo = s * s;
+        halo *= halo;
+        halo *= halo;
+        c += u_sun_color * (halo * halo * 0.25);
+    } else {
+        c += u_sun_color * (pow(s, 900.0) * 6.0);
     }
 #endif
+    if (u_clouds > 0.0 && d.y > 0.0) {
+        // A flat layer high overhead: towards the horizon its pattern is seen from further off.
+        vec2 p = d.xz / (d.y + 0.12) * 1.3 + u_cloud_drift;
+        float n = 0.55 * value_noise(p) + 0.3 * value_noise(p * 2.7 + 5.3) + 0.15 * value_noise(p * 6.1 + 1.7);
+        float edge = 0.72 - 0.42 * u_clouds;
+        float cover = smoothstep(edge, edge + 0.2, n) * smoothstep(0.0, 0.15, d.y);
+        if (cover > 0.0) {
+            // White where the light falls through thin cloud, greyer where it is thick; silver
+            // towards the sun (or the moon).
+            vec3 hz = u_sky_horizon * u_sky_horizon;
+            vec3 lit = hz * 1.08 + u_sun_color * (0.1 + 0.3 * s * s * s);
+            vec3 thick = hz * 0.7 + u_sun_color * 0.04;
+            c = mix(c, mix(lit, thick, smoothstep(edge + 0.1, edge + 0.45, n)), cover * 0.92);
+        }
+    }
 #ifdef LDR
     c = to_display(c);
 #endif
@@ -576,6 +685,8 @@ std::string mesh_fragment(int features) {
     if (features & kShadows) defines += "#define SHADOWS\n";
     if (features & kWeather) defines += "#define WEATHER\n";
     if (features & kPointLights) defines += "#define LIGHTS\n";
+    if ((features & kShadows) && (features & kShadowCascades)) defines += "#define CASCADES\n";
+    if (features & kPools) defines += "#define POOLS\n";
     return fragment(kMeshFragment, (features & kLdr) != 0, defines.c_str());
 }
 

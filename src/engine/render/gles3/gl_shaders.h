@@ -27,9 +27,18 @@ extern const char* const kToneMapFragment;
 // levels), DEFINES (lines of "#define X"), the sky and tone-mapping snippets, then BODY.
 std::string fragment(const char* body, bool ldr, const char* defines = "");
 
-// Feature bits of the mesh program's variants: 16 at most, each built the first time a scene
-// needs it (that is, as it loads).
-enum MeshFeature : int { kShadows = 1, kWeather = 2, kPointLights = 4, kLdr = 8, kMeshVariants = 16 };
+// Feature bits of the mesh program's variants, each built the first time a scene needs it (that
+// is, as it loads): a scene at one level uses four of them at most. What a variant does not need is
+// left out of its code, not skipped by a branch: a software renderer runs both sides of a branch.
+enum MeshFeature : int {
+    kShadows = 1,       // the sun's shadows: one map, one filtered read
+    kWeather = 2,
+    kPointLights = 4,
+    kLdr = 8,
+    kShadowCascades = 16,  // with kShadows: two cascades, four filtered reads
+    kPools = 32,           // the street lamps' pools
+    kMeshVariants = 64
+};
 // The mesh fragment program's source for a variant.
 std::string mesh_fragment(int features);
 

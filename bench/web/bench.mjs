@@ -6,7 +6,7 @@
 //   - frames per second on a phone's screen (915 x 412 CSS pixels at a pixel ratio of 2.6) at
 //     quality levels 0, 2 and 5 in driving scenes, with the frame-rate governor at work as in play
 //     (after a few seconds to settle), the canvas's pixels the level draws at and the time the
-//     game's own frame takes.
+//     game's own frame takes, and the share of the canvas the governor draws the 3D scene at.
 // SwiftShader draws on the CPU, so the frame rates say more about the game's CPU cost than about
 // a phone's GPU.
 //   node bench/web/bench.mjs [--runs N] [--seconds S] [--settle S] [--levels 0,2,5] [--scenes A,B,...]
@@ -67,7 +67,7 @@ try {
   // Frames per second in the driving scenes, level by level.
   console.log(`\nframes per second at ${kPhone.width} x ${kPhone.height} CSS px, pixel ratio ${kPhone.deviceScaleFactor}, ` +
               `${seconds} s a scene after ${settle} s to settle`);
-  console.log('  level  scene                 fps   game frame   canvas');
+  console.log('  level  scene                 fps   game frame   canvas      3D scene');
   const results = [];
   const { context, page } = await web.phone();
   await page.goto(web.url);
@@ -76,6 +76,7 @@ try {
     for (const name of scenes) {
       // A scene load applies the stored level, as the options screen's choice does in play.
       await page.evaluate((l) => Module.roadmere.setInt('Quality', l), level);
+      const from = page.log.length;
       await page.evaluate((n) => Module.roadmere.loadScene(n), name);
       await waitForScene(page, name, { frames: 10 });
       await page.waitForTimeout(settle * 1000);
@@ -86,9 +87,13 @@ try {
       await page.waitForTimeout(seconds * 1000);
       const b = await sample();
       const n = b.f - a.f;
+      // Where the governor left the 3D scene's scale: its last step since the load ("as before":
+      // a scene of the same level keeps the scale the scene before it was left at).
+      const steps = page.log.slice(from).map((l) => /governor draws the 3D scene at (\d+)%/.exec(l)).filter(Boolean);
+      const scale = steps.length ? `${steps[steps.length - 1][1]}%` : 'as before';
       const r = { level, name, fps: (1000 * n) / (b.t - a.t), frameMs: (b.w - a.w) / Math.max(1, n), px: b.px };
       results.push(r);
-      console.log(`  ${String(level).padStart(5)}  ${name.padEnd(20)} ${r.fps.toFixed(1).padStart(5)}   ${r.frameMs.toFixed(1).padStart(7)} ms   ${r.px}`);
+      console.log(`  ${String(level).padStart(5)}  ${name.padEnd(20)} ${r.fps.toFixed(1).padStart(5)}   ${r.frameMs.toFixed(1).padStart(7)} ms   ${r.px.padEnd(10)}  ${scale}`);
     }
   }
   await context.close();

@@ -472,7 +472,10 @@ struct Windowed {
         sdl_audio.sync(w);
         if (minimised) return;
         renderer.set_screen(window.drawable_px());
-        if (govern) renderer.set_view_scale(governor.scale());
+        if (govern) {
+            renderer.set_view_scale(governor.scale());
+            renderer.set_view_reach(governor.reach());
+        }
         renderer.draw(w);
         if (!screenshot.empty()) {
             screenshot_saved = window.save_png(screenshot, screenshot_error);
@@ -506,11 +509,13 @@ struct Windowed {
             governed_build = w.active_scene().build_index;  // a scene load is no steady cost
             governor.restart();
         } else {
-            const float before = governor.scale();
+            const float before = governor.scale(), reached = governor.reach();
             governor.add_frame(cost);
-            if (governor.scale() != before)
-                w.log().debug("RENDER: the governor draws the 3D scene at " +
-                              std::to_string(static_cast<int>(std::lround(governor.scale() * 100))) + "% of the window");
+            auto percent = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 100))); };
+            if (governor.scale() != before || governor.reach() != reached)
+                w.log().debug("RENDER: the governor draws the 3D scene at " + percent(governor.scale()) +
+                              "% of the window" +
+                              (governor.reach() < 1.0f ? ", " + percent(governor.reach()) + "% of the level's distance" : ""));
         }
     }
 };
@@ -742,6 +747,9 @@ int run_windowed(const Options& opt, Windowed& win, rm::App& app) {
     // 10% over its target, below 29 a second for a target of 32; a frame rate the display holds
     // at 30 (every other refresh) is left alone.
     win.governor.set_target_ms(1000.0f / 32.0f);
+    // A phone's GPU, or the CPU drawing for it, runs short of geometry as well as of pixels: with
+    // the scene at its fewest pixels, the governor may draw down to 60% as far.
+    win.governor.set_reach_floor(0.6f);
     return rm::platform::web::run(app, error);  // the page runs the frames from here on
 #endif
     if (!app.start(error)) {

@@ -23,7 +23,13 @@ void FrameGovernor::set_range(float floor, float top) {
     floor_ = floor;
     top_ = std::max(floor, top);
     scale_ = top_;
+    reach_ = 1.0f;
     restart();
+}
+
+void FrameGovernor::set_reach_floor(float floor) {
+    reach_floor_ = std::clamp(floor, 0.1f, 1.0f);
+    reach_ = std::max(reach_, reach_floor_);
 }
 
 void FrameGovernor::restart() {
@@ -50,15 +56,26 @@ void FrameGovernor::add_frame(float ms) {
     const float mean = mean_ms();
     if (mean > 1.1f * target_ms_) {
         fast_ = 0;
-        if (++slow_ >= kSlowFrames && scale_ > floor_) {
-            scale_ = std::max(floor_, scale_ - kStep);
-            restart();
+        if (++slow_ >= kSlowFrames) {
+            if (scale_ > floor_) {
+                scale_ = std::max(floor_, scale_ - kStep);
+                restart();
+            } else if (reach_ > reach_floor_) {
+                reach_ = std::max(reach_floor_, reach_ - kReachStep);
+                restart();
+            }
         }
     } else if (mean < 0.8f * target_ms_) {
         slow_ = 0;
-        if (++fast_ >= kFastFrames && scale_ < top_) {
-            scale_ = std::min(top_, scale_ + kStep);
-            restart();
+        if (++fast_ >= kFastFrames) {
+            // The distance comes back before the pixels: it went last.
+            if (reach_ < 1.0f) {
+                reach_ = std::min(1.0f, reach_ + kReachStep);
+                restart();
+            } else if (scale_ < top_) {
+                scale_ = std::min(top_, scale_ + kStep);
+                restart();
+            }
         }
     } else {
         slow_ = fast_ = 0;

@@ -49,6 +49,16 @@ public:
     float scale() const { return scale_; }
     float mean_ms() const;
 
+    // Where fewer pixels are not enough (a phone's browser, whose GPU is short of geometry more
+    // than of pixels), the governor may also draw less far once the scale is at its floor: down
+    // to FLOOR of the level's draw distance, in steps of kReachStep, and back out first when there
+    // is headroom. At 1 (the default, a desktop) the distance is the level's own.
+    static constexpr float kReachStep = 0.1f;
+    void set_reach_floor(float floor);
+    float reach_floor() const { return reach_floor_; }
+    // The share of the level's draw distance drawn now.
+    float reach() const { return reach_; }
+
 private:
     std::array<float, kWindow> frames_{};
     int count_ = 0;  // frames in the window, up to kWindow
@@ -56,6 +66,7 @@ private:
     int slow_ = 0, fast_ = 0;
     float target_ms_;
     float floor_ = 1.0f, top_ = 1.0f, scale_ = 1.0f;
+    float reach_floor_ = 1.0f, reach_ = 1.0f;
 };
 
 }  // namespace rm

@@ -46,6 +46,40 @@ TEST(FrameGovernor, HeadroomRaisesTheScaleAfterSixtyFastFramesUpToTheTop) {
     EXPECT_FLOAT_EQ(g.scale(), 0.75f) << "never above the level's own scale";
 }
 
+TEST(FrameGovernor, AtItsFloorItDrawsLessFarWhereAllowedAndGivesTheDistanceBackFirst) {
+    // A desktop's governor keeps the level's distance however slow the frames.
+    FrameGovernor desk = governor(0.5f, 1.0f);
+    feed(desk, 80, 3 * 100);
+    EXPECT_FLOAT_EQ(desk.scale(), 0.5f);
+    EXPECT_FLOAT_EQ(desk.reach(), 1.0f);
+
+    FrameGovernor g = governor(0.5f, 1.0f);
+    g.set_reach_floor(0.6f);
+    feed(g, 80, 3 * 8);
+    EXPECT_FLOAT_EQ(g.scale(), 0.5f) << "the pixels go first";
+    EXPECT_FLOAT_EQ(g.reach(), 1.0f);
+    feed(g, 80, 3);
+    EXPECT_NEAR(g.reach(), 0.9f, 1e-5f);
+    feed(g, 80, 3 * 100);
+    EXPECT_FLOAT_EQ(g.reach(), 0.6f) << "never nearer than the floor";
+
+    // Headroom gives the distance back before any pixels (the first step waits until the slow
+    // frames have left the mean).
+    feed(g, 20, 60 * 3 + FrameGovernor::kWindow);
+    EXPECT_NEAR(g.reach(), 0.9f, 1e-5f);
+    EXPECT_FLOAT_EQ(g.scale(), 0.5f);
+    feed(g, 20, 60);
+    EXPECT_FLOAT_EQ(g.reach(), 1.0f);
+    feed(g, 20, 60);
+    EXPECT_FLOAT_EQ(g.scale(), 0.5f + 1.0f / 16);
+
+    // A new level starts at its own distance.
+    feed(g, 80, 3 * 100);
+    ASSERT_LT(g.reach(), 1.0f);
+    g.set_range(0.4f, 1.0f);
+    EXPECT_FLOAT_EQ(g.reach(), 1.0f);
+}
+
 TEST(FrameGovernor, FramesNearTheTargetOrASingleSpikeChangeNothing) {
     struct Case {
         const char* what;

@@ -398,7 +398,14 @@ void GlRenderer::draw(World& world) {
     sync_meshes(world.models());
     // The frame-rate governor's share of the window, as a share of the level's own resolution.
     if (view_scale_ > 0) set_render_scale(std::min(view_scale_, q.resolution_scale) / q.resolution_scale);
-    build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
+    if (view_reach_ < 1.0f) {
+        // Drawn less far for the governor: culling, the far plane and the fog all follow.
+        QualityLevel nearer = q;
+        nearer.draw_distance_m *= view_reach_;
+        build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), nearer, view_);
+    } else {
+        build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
+    }
     sky_time_s_ = world.time().game_s;
     stats_ = {};
     stats_.culled = view_.culled;

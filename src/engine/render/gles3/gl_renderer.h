@@ -49,6 +49,8 @@ public:
     // The share of the window's pixels the 3D scene is drawn at, from the frame-rate governor
     // (engine/render/frame_governor.h), at most the quality level's; 0 draws at the level's.
     void set_view_scale(float scale) { view_scale_ = scale; }
+    // The governor's share of the level's draw distance (1: all of it).
+    void set_view_reach(float reach) { view_reach_ = reach; }
 
     // The share of the level's resolution drawn this frame (a frame-rate governor's hand, 1 by
     // default): the targets keep the level's size and the scene is drawn in a corner of them.
@@ -147,6 +149,7 @@ private:
     bool ready_ = false;
     Vec2 screen_{1280, 720};
     float view_scale_ = 0;
+    float view_reach_ = 1;
     FrameView view_;
     Stats stats_;
     UiPainter painter_;

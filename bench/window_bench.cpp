@@ -206,6 +206,35 @@ void BM_Window_FirstHubFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Window_FirstHubFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Runs the scenario SCN (ending in an `fps` command) at 1280x720 and reports its frame rate with
+// the frame's triangles, draws and tyre marks as counters; false (the run marked as an error)
+// when the game printed no frame rate.
+bool report_fps(benchmark::State& state, const Scratch& s, const fs::path& scn) {
+    double fps = 0, tris = 0, draws = 0, marks = 0;
+    for (auto _ : state) {
+        const Run r = run_game({"--window", "--no-vsync", "--width", "1280", "--height", "720", "--scenario",
+                                scn.string(), "--data-dir", (s.dir / "data").string()});
+        std::smatch m;
+        static const std::regex line(
+            "fps: ([0-9.]+).* ([0-9]+) triangles, ([0-9]+) draws, .* ([0-9]+) tyre marks");
+        if (!std::regex_search(r.out, m, line)) {
+            state.SkipWithError(("no frame rate reported: " + r.out).c_str());
+            return false;
+        }
+        fps = std::stod(m[1]);
+        tris = std::stod(m[2]);
+        draws = std::stod(m[3]);
+        marks = std::stod(m[4]);
+        state.SetIterationTime(1.0 / fps);
+    }
+    state.counters["fps"] = fps;
+    // What the dressed scene costs a frame: triangles in view and draw calls (instanced groups).
+    state.counters["triangles"] = tris;
+    state.counters["draws"] = draws;
+    state.counters["marks"] = marks;
+    return true;
+}
+
 // Frames per second at 1280x720 in the heaviest driving scene, one quality level per run, with
 // the triangles and draws of a frame (target: 60 or more at level 2).
 void BM_Window_DrivingFps(benchmark::State& state) {
@@ -215,25 +244,7 @@ void BM_Window_DrivingFps(benchmark::State& state) {
     const std::string scene = heaviest_scene();
     const fs::path scn = s.write("fps.scn", "scene \"" + scene + "\"\nquality " + std::to_string(level) +
                                                 "\nframes 60\nfps 300\n");
-    double fps = 0, tris = 0, draws = 0;
-    for (auto _ : state) {
-        const Run r = run_game({"--window", "--no-vsync", "--width", "1280", "--height", "720", "--scenario",
-                                scn.string(), "--data-dir", (s.dir / "data").string()});
-        std::smatch m;
-        if (!std::regex_search(r.out, m, std::regex("fps: ([0-9.]+).* ([0-9]+) triangles, ([0-9]+) draws"))) {
-            state.SkipWithError(("no frame rate reported: " + r.out).c_str());
-            return;
-        }
-        fps = std::stod(m[1]);
-        tris = std::stod(m[2]);
-        draws = std::stod(m[3]);
-        state.SetIterationTime(1.0 / fps);
-    }
-    state.counters["fps"] = fps;
-    // What the dressed scene costs a frame: triangles in view and draw calls (instanced groups).
-    state.counters["triangles"] = tris;
-    state.counters["draws"] = draws;
-    state.SetLabel(scene);
+    if (report_fps(state, s, scn)) state.SetLabel(scene);
 }
 BENCHMARK(BM_Window_DrivingFps)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -245,24 +256,7 @@ void BM_Window_ModelsFps(benchmark::State& state) {
     Scratch s;
     const std::string scene = state.range(0) == 0 ? "TrafikGece" : "Garage";
     const fs::path scn = s.write("fps.scn", "scene \"" + scene + "\"\nquality 2\nframes 60\nfps 300\n");
-    double fps = 0, tris = 0, draws = 0;
-    for (auto _ : state) {
-        const Run r = run_game({"--window", "--no-vsync", "--width", "1280", "--height", "720", "--scenario",
-                                scn.string(), "--data-dir", (s.dir / "data").string()});
-        std::smatch m;
-        if (!std::regex_search(r.out, m, std::regex("fps: ([0-9.]+).* ([0-9]+) triangles, ([0-9]+) draws"))) {
-            state.SkipWithError(("no frame rate reported: " + r.out).c_str());
-            return;
-        }
-        fps = std::stod(m[1]);
-        tris = std::stod(m[2]);
-        draws = std::stod(m[3]);
-        state.SetIterationTime(1.0 / fps);
-    }
-    state.counters["fps"] = fps;
-    state.counters["triangles"] = tris;
-    state.counters["draws"] = draws;
-    state.SetLabel(scene);
+    if (report_fps(state, s, scn)) state.SetLabel(scene);
 }
 BENCHMARK(BM_Window_ModelsFps)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -276,24 +270,7 @@ void BM_Window_TyreMarksFps(benchmark::State& state) {
         : "key e tap\nframes 5\nkey w down\nseconds 2\nkey d down\nkey space down\nseconds 14\n"
           "key space up\nkey d up\nkey w up\nkey s down\nseconds 2\nkey s up\nseconds 2\n";
     const fs::path scn = s.write("fps.scn", "scene \"SerbesGunduzKar\"\nquality 2\nframes 30\n" + donut + "frames 30\nfps 300\n");
-    double fps = 0, marks = 0, draws = 0;
-    for (auto _ : state) {
-        const Run r = run_game({"--window", "--no-vsync", "--width", "1280", "--height", "720", "--scenario",
-                                scn.string(), "--data-dir", (s.dir / "data").string()});
-        std::smatch m;
-        if (!std::regex_search(r.out, m, std::regex("fps: ([0-9.]+).* ([0-9]+) draws, .* ([0-9]+) tyre marks"))) {
-            state.SkipWithError(("no frame rate reported: " + r.out).c_str());
-            return;
-        }
-        fps = std::stod(m[1]);
-        draws = std::stod(m[2]);
-        marks = std::stod(m[3]);
-        state.SetIterationTime(1.0 / fps);
-    }
-    state.counters["fps"] = fps;
-    state.counters["draws"] = draws;
-    state.counters["marks"] = marks;
-    state.SetLabel(state.range(0) == 0 ? "no marks" : "after a donut");
+    if (report_fps(state, s, scn)) state.SetLabel(state.range(0) == 0 ? "no marks" : "after a donut");
 }
 BENCHMARK(BM_Window_TyreMarksFps)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -72,5 +72,16 @@ TEST(ReplaceFile, AFileThatCannotBeMadeOrPutInPlaceIsReported) {
     EXPECT_FALSE(fs::exists(tmp_of(taken)));
 }
 
+TEST(ReplaceFile, AFileSetAsideNeverTakesTheNameOfOneSetAsideBefore) {
+    TempDir dir;
+    const fs::path file = dir.path() / "PointGece.ghost";
+    const fs::path first = aside_name(file, "broken");
+    EXPECT_EQ(first.filename().string().rfind("PointGece.ghost.broken-", 0), 0u) << first;
+    std::ofstream(first) << "set aside";
+    const fs::path second = aside_name(file, "broken");
+    EXPECT_NE(second, first) << "within the same second";
+    EXPECT_EQ(second.string().rfind(first.string() + "-", 0), 0u) << second;
+}
+
 }  // namespace
 }  // namespace rm::test

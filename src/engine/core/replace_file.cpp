@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace rm {
 
@@ -67,6 +68,23 @@ bool replace_file(const fs::path& file, std::string_view data, std::string& erro
         ::close(dir);
     }
     return true;
+}
+
+fs::path aside_name(const fs::path& file, std::string_view why) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path base = file;
+    base += "." + std::string(why) + "-" + stamp;
+    fs::path p = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(p, ec); ++n) {
+        p = base;
+        p += "-" + std::to_string(n);
+    }
+    return p;
 }
 
 }  // namespace rm

@@ -13,4 +13,8 @@ namespace rm {
 // system's reason) when it could not: FILE is then as it was, and no FILE.tmp is left behind.
 bool replace_file(const std::filesystem::path& file, std::string_view data, std::string& error);
 
+// Where a kept file that cannot be read is set aside: "<FILE>.<WHY>-YYYYmmdd-HHMMSS" (local time),
+// with "-N" added while that name is taken, so that nothing set aside before is written over.
+std::filesystem::path aside_name(const std::filesystem::path& file, std::string_view why);
+
 }  // namespace rm

@@ -95,23 +95,6 @@ private:
 
 bool unit(const Quat& q) { return std::abs(glm::length(q) - 1.0f) < 1e-3f; }
 
-// "<file>.broken-YYYYmmdd-HHMMSS", with "-N" added while the name is taken.
-fs::path broken_name(const fs::path& file) {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path base = file;
-    base += std::string(".broken-") + stamp;
-    fs::path p = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(p, ec); ++n) {
-        p = base;
-        p += "-" + std::to_string(n);
-    }
-    return p;
-}
 
 }  // namespace
 
@@ -275,7 +258,7 @@ std::optional<DriveRecording> load_ghost(const fs::path& file, std::string_view 
             why = "is the ghost of another scene ('" + g->scene + "')";
         }
     }
-    const fs::path aside = broken_name(file);
+    const fs::path aside = aside_name(file, "broken");
     fs::rename(file, aside, ec);
     log.warning("GHOST: " + file.string() + " " + why + "; set aside as " + aside.string() + ", racing without a ghost");
     return std::nullopt;

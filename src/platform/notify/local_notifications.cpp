@@ -71,22 +71,6 @@ bool from_json(const Json& j, Notification& n) {
     return true;
 }
 
-// "<file>.corrupt-YYYYmmdd-HHMMSS", with "-N" added while the name is taken.
-fs::path corrupt_name(const fs::path& file) {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path base = file;
-    base += std::string(".corrupt-") + stamp;
-    fs::path p = base;
-    for (int n = 1; fs::exists(p); ++n) {
-        p = base;
-        p += "-" + std::to_string(n);
-    }
-    return p;
-}
 
 }  // namespace
 
@@ -196,7 +180,7 @@ void LocalNotifications::load() {
     ss << in.rdbuf();
     const Json j = Json::parse(ss.str(), nullptr, false);
     auto move_aside = [&](const std::string& why) {
-        const fs::path aside = corrupt_name(file_);
+        const fs::path aside = aside_name(file_, "corrupt");
         fs::rename(file_, aside, ec);
         log_.warning("NOTIFY: " + file_.string() + " " + why + "; kept as " + aside.string() + ", starting with none pending");
     };
@@ -218,7 +202,7 @@ void LocalNotifications::load() {
     }
     if (bad > 0) {
         // Keep the file as it was for whoever looks into it; the next write leaves the bad entries out.
-        const fs::path aside = corrupt_name(file_);
+        const fs::path aside = aside_name(file_, "corrupt");
         fs::copy_file(file_, aside, ec);
         log_.warning("NOTIFY: skipped " + std::to_string(bad) + " unreadable notification(s) in " + file_.string() +
                      "; the file is kept as " + aside.string());

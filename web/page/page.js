@@ -272,10 +272,20 @@
         window.dispatchEvent(new Event('resize'));
       },
     };
-    const script = document.createElement('script');
-    script.src = url('roadmere.js');
-    script.onerror = function () { fail('Could not load the game (roadmere.js).'); };
-    document.body.appendChild(script);
+    // A script asked for while a new service worker takes over from the old one can fail once
+    // (the old worker goes away under the request): it is asked for again before giving up.
+    let tries = 0;
+    const addScript = function () {
+      const script = document.createElement('script');
+      script.src = url('roadmere.js');
+      script.onerror = function () {
+        script.remove();
+        if (++tries < 3) setTimeout(addScript, 300 * tries);
+        else fail('Could not load the game (roadmere.js). Reload the page to try again.');
+      };
+      document.body.appendChild(script);
+    };
+    addScript();
   }
   start();
 })();

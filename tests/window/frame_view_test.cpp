@@ -275,6 +275,46 @@ TEST_F(FrameViewTest, StandingLampsLightTheRoadThroughThePoolsAndSmallThingsDire
     EXPECT_TRUE(lamp_lights_post);
 }
 
+// A spot lights what is in its cone: not the car it is mounted on, not what is beside or behind
+// it, each of which would spend one of a mesh's few lights (and its pixels' shading) for nothing.
+TEST_F(FrameViewTest, ASpotLightsWhatIsInItsConeAndNotItsOwnCar) {
+    scene("s", R"({ "objects": [ { "name": "Cam", "position": [0, 3, -12], "components": [ { "type": "Camera" } ] },
+      { "name": "Car", "position": [0, 0, 0], "components": [ { "type": "RigidBody", "isKinematic": true },
+                                                             { "type": "MeshRenderer" } ], "children": [
+        { "name": "Bonnet", "position": [0, 0.5, 1.5], "components": [ { "type": "MeshRenderer" } ] },
+        { "name": "Beam", "position": [0, 0.6, 2], "components": [ { "type": "Light", "kind": "spot", "range_m": 30,
+                                                                      "spot_angle_deg": 60 } ] } ] },
+      { "name": "Ahead", "position": [0, 0, 12], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Edge", "position": [5.2, 0.6, 10], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Beside", "position": [9, 0.6, 3], "components": [ { "type": "MeshRenderer" } ] },
+      { "name": "Behind", "position": [2, 0, -6], "components": [ { "type": "MeshRenderer" } ] } ] })");
+    make_world();
+    load("s");
+    frames(1);
+    gather();
+    ASSERT_EQ(view.lights.size(), 1u);
+    struct Case {
+        const char* name;
+        bool lit;
+    };
+    for (const Case& c : {Case{"Car", false}, Case{"Car/Bonnet", false}, Case{"Ahead", true}, Case{"Edge", true},
+                          Case{"Beside", false}, Case{"Behind", false}}) {
+        const DrawItem* d = item_at(at(c.name).position().z);
+        ASSERT_NE(d, nullptr) << c.name;
+        EXPECT_EQ(d->lights[0] >= 0, c.lit) << c.name;
+    }
+
+    // The cone itself: inside, at its edge, beside, behind, and a sphere round the apex.
+    const Vec3 apex(0), axis(0, 0, 1);
+    const float cos30 = std::cos(glm::radians(30.0f));
+    EXPECT_TRUE(sphere_in_cone({0, 0, 10}, 0.5f, apex, axis, cos30));
+    EXPECT_TRUE(sphere_in_cone({6, 0, 10}, 0.5f, apex, axis, cos30)) << "tan 30 x 10 = 5.8: in, by its radius";
+    EXPECT_FALSE(sphere_in_cone({7, 0, 10}, 0.5f, apex, axis, cos30));
+    EXPECT_FALSE(sphere_in_cone({0, 0, -3}, 2.0f, apex, axis, cos30));
+    EXPECT_TRUE(sphere_in_cone({0, 0, -1}, 2.0f, apex, axis, cos30)) << "the apex is inside the sphere";
+    EXPECT_TRUE(sphere_in_cone({0, 0, -5}, 0.5f, apex, axis, -1.0f)) << "a light all round";
+}
+
 TEST_F(FrameViewTest, MeshNamesAreCheckedAndCodeMayChangeThem) {
     scene("s", R"({ "objects": [ { "name": "Cam", "components": [ { "type": "Camera" } ] },
       { "name": "Odd", "position": [0, 0, 10], "components": [ { "type": "MeshRenderer", "mesh": "teapot" } ] } ] })");

@@ -47,15 +47,16 @@ struct Gather {
     std::vector<Camera*> cameras;
     std::vector<const Light*> scene_lights;
     std::vector<Mat4> light_matrices;
-    std::vector<bool> light_moves;    // on a body, or below one
+    std::vector<const SceneObject*> light_bodies;  // the body it rides on, or below; nullptr: it stands still
     std::vector<float> light_ground;  // the height of its parent: a lamp's foot
     const Environment* environment = nullptr;
     std::vector<LodGroup> lod_groups;
     std::vector<LodTag> tags;  // one per item
 
-    void walk(const SceneObject& o, const Mat4& parent, LodTag tag = {}, bool moves = false) {
+    // BODY: the outermost object with a rigid body above O (O itself included), if any.
+    void walk(const SceneObject& o, const Mat4& parent, LodTag tag = {}, const SceneObject* body = nullptr) {
         if (!o.shown() || o.destroy_pending()) return;
-        if (!moves && o.get_component<RigidBody>()) moves = true;
+        if (!body && o.get_component<RigidBody>()) body = &o;
         const Mat4 m = parent * glm::translate(Mat4(1), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
                        glm::scale(Mat4(1), o.local_scale());
         ModelLod* lod = nullptr;
@@ -71,11 +72,11 @@ struct Gather {
         for (const auto& c : o.components()) {
             Component* comp = c.get();
             if (!comp->active()) continue;
-            if (auto* r = dynamic_cast<MeshRenderer*>(comp)) add_mesh(*r, m, own);
+            if (auto* r = dynamic_cast<MeshRenderer*>(comp)) add_mesh(*r, m, own, body);
             else if (auto* l = dynamic_cast<Light*>(comp)) {
                 scene_lights.push_back(l);
                 light_matrices.push_back(m);
-                light_moves.push_back(moves);
+                light_bodies.push_back(body);
                 light_ground.push_back(parent[3].y);
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) cameras.push_back(cam);
             else if (auto* t = dynamic_cast<Text3D*>(comp)) {
@@ -89,7 +90,7 @@ struct Gather {
             LodTag t = tag;
             if (lod && ch == lod->levels[0]) t = {group, 1};
             else if (lod && ch == lod->levels[1]) t = {group, 2};
-            walk(*ch, m, t, moves);
+            walk(*ch, m, t, body);
         }
     }
 
@@ -102,8 +103,9 @@ struct Gather {
         out.marks.push_back({&f, look, now});
     }
 
-    void add_mesh(const MeshRenderer& r, const Mat4& m, LodTag tag) {
+    void add_mesh(const MeshRenderer& r, const Mat4& m, LodTag tag, const SceneObject* body) {
         DrawItem d;
+        d.body = body;
         d.shape = r.mesh_id();
         const Material* mat = r.material_in_use();
         d.material = mat ? mat : &plain_material();
@@ -138,8 +140,16 @@ struct Gather {
 };
 
 float light_reach(const LightItem& l, const DrawItem& d) {
-    const float gap = std::max(0.0f, glm::length(l.position - d.center) - d.radius_m);
+    const Vec3 to = d.center - l.position;
+    const float gap = std::max(0.0f, glm::length(to) - d.radius_m);
     if (gap >= l.range_m) return 0;
+    if (l.kind == Light::Kind::spot) {
+        // A lamp does not light the car it is mounted on (it shines away from it), nor what lies
+        // outside its cone: either would take a place among the mesh's few lights, and cost every
+        // pixel of the mesh its shading, for nothing.
+        if (d.body && d.body == l.body) return 0;
+        if (!sphere_in_cone(d.center, d.radius_m, l.position, l.direction, l.cos_outer)) return 0;
+    }
     const float k = 1 - gap / l.range_m;
     return (l.color.r + l.color.g + l.color.b) * k * k;
 }
@@ -154,6 +164,20 @@ std::array<Vec4, 6> frustum_planes(const Mat4& m) {
     std::array<Vec4, 6> p = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
     for (Vec4& v : p) v /= std::max(1e-8f, glm::length(Vec3(v)));
     return p;
+}
+
+bool sphere_in_cone(const Vec3& c, float r, const Vec3& apex, const Vec3& axis, float cos_half) {
+    const Vec3 v = c - apex;
+    const float dist = glm::length(v);
+    if (dist <= r) return true;
+    if (cos_half <= -1.0f) return true;  // all round
+    const float sin_half = std::sqrt(std::max(0.0f, 1 - cos_half * cos_half));
+    const float along = glm::dot(v, axis);
+    const float off = std::sqrt(std::max(0.0f, dist * dist - along * along));  // from the axis
+    // Nearest to the apex itself (behind a cone narrower than a half space): the sphere is clear.
+    if (along * cos_half + off * sin_half < 0) return false;
+    // Otherwise its distance to the cone's surface.
+    return off * cos_half - along * sin_half <= r;
 }
 
 bool sphere_in_frustum(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
@@ -253,7 +277,8 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
         li.linear = srgb_to_linear(l.color) * l.intensity;
         li.range_m = std::max(0.01f, l.range_m);
         li.size_m = std::max(0.0f, l.size_m);
-        li.fixed = li.kind == Light::Kind::point && !g.light_moves[i];
+        li.body = g.light_bodies[i];
+        li.fixed = li.kind == Light::Kind::point && !li.body;
         if (li.fixed && l.intensity > 0)
             out.pool_lamps.push_back({li.position, li.linear, li.range_m, std::min(g.light_ground[i], li.position.y)});
         if (li.kind == Light::Kind::spot) {

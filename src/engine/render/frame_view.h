@@ -17,6 +17,7 @@
 namespace rm {
 
 class World;
+class SceneObject;
 class Material;
 class Text3D;
 struct QualityLevel;
@@ -39,6 +40,7 @@ struct DrawItem {
     // it, and its lights are only those that move (headlights, a police car's).
     bool pooled = false;
     std::array<std::int8_t, kLightsPerItem> lights{-1, -1, -1, -1};  // indices into FrameView::lights
+    const SceneObject* body = nullptr;  // the moving body (a car) it belongs to, if any
 };
 
 // A mesh whose bounding sphere is wider than this takes the lamps' pools (see DrawItem::pooled).
@@ -55,6 +57,7 @@ struct LightItem {
     float cos_inner = -1;     // spot: where the edge of the cone starts to soften
     float size_m = 0;         // point: the lamp's radius
     bool fixed = false;       // a point light that stands still: in the lamps' pools too
+    const SceneObject* body = nullptr;  // the moving body (a car) it is mounted on, if any
 };
 
 struct ParticleItem {
@@ -107,5 +110,8 @@ void build_frame_view(const World& world, float aspect, const QualityLevel& qual
 // The six planes of a view-projection matrix (left-handed, GL depth), normalised, pointing in.
 std::array<Vec4, 6> frustum_planes(const Mat4& view_projection);
 bool sphere_in_frustum(const std::array<Vec4, 6>& planes, const Vec3& center, float radius);
+// Whether the sphere at CENTER of RADIUS touches the cone from APEX along AXIS (unit) whose half
+// angle has the cosine COS_HALF (-1: all round).
+bool sphere_in_cone(const Vec3& center, float radius, const Vec3& apex, const Vec3& axis, float cos_half);
 
 }  // namespace rm

@@ -764,7 +764,7 @@ GlRenderer::MeshProgram* GlRenderer::use_mesh_program(int features) {
         }
         auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
         p.u = {u("u_view_proj"),   u("u_tiling"),      u("u_tex_offset"),  u("u_color"),      u("u_mr"),
-               u("u_emission"),    u("u_use_tex"),     u("u_camera"),      u("u_sun_dir"),    u("u_sun_color"),
+               u("u_emission"),    u("u_camera"),      u("u_sun_dir"),    u("u_sun_color"),
                u("u_sh"),          u("u_sky_zenith"),  u("u_sky_horizon"), u("u_sky_ground"), u("u_fog_color"),
                u("u_fog"),         u("u_wet"),         u("u_snow"),        u("u_light_count"), u("u_light_pos"),
                u("u_light_color"), u("u_light_dir"),   u("u_shadow_vp"),   u("u_shadow_atlas"), u("u_shadow_bias"),
@@ -844,9 +844,8 @@ void GlRenderer::apply_lights(const MeshProgram& p, const Group& g) {
     }
 }
 
-void GlRenderer::apply_material(const MeshProgram& p, const Material& m) {
+void GlRenderer::apply_material(const MeshProgram& p, const Material& m, const ShadingParams& s) {
     const MeshUniforms& u = p.u;
-    const ShadingParams s = shading_params(m);
     glUniform4fv(u.color, 1, &s.base[0]);
     glUniform4f(u.mr, s.metallic, s.roughness, s.coat, s.coat_roughness);
     glUniform3fv(u.emission, 1, &s.emission[0]);
@@ -854,7 +853,6 @@ void GlRenderer::apply_material(const MeshProgram& p, const Material& m) {
     const Vec2 off = m.texture_offset("_MainTex");
     glUniform2f(u.tex_offset, off.x, off.y);
     glUniform1f(u.tiling, m.get_float("_Tiling"));
-    glUniform1f(u.use_tex, m.texture.empty() ? 0.0f : 1.0f);
     // Snow lies on the fields; a road that traffic keeps clear (_SnowCover below 1) stays dark.
     glUniform1f(u.snow, view_.look.snow_cover * (m.has_float("_SnowCover") ? m.get_float("_SnowCover") : 1.0f));
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
@@ -864,12 +862,19 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
     premultiply_ = premultiplied;
     const Material* last = nullptr;
     const MeshProgram* program = nullptr;
+    ShadingParams shading;
+    int material_features = 0;
     for (const Group& g : groups) {
-        const int features =
-            frame_features_ | (g.lit() ? gl::kPointLights : 0) | (g.pooled && pools_tex_ ? gl::kPools : 0);
+        if (g.material != last) {
+            // Varnish and a picture are each a variant of their own: most of the world has neither.
+            shading = shading_params(*g.material);
+            material_features = (shading.coat > 0 ? gl::kCoat : 0) | (g.material->texture.empty() ? 0 : gl::kTexture);
+        }
+        const int features = frame_features_ | material_features | (g.lit() ? gl::kPointLights : 0) |
+                             (g.pooled && pools_tex_ ? gl::kPools : 0);
         MeshProgram* p = use_mesh_program(features);
         if (!p && !(p = use_mesh_program(0))) continue;
-        if (g.material != last || p != program) apply_material(*p, *g.material);
+        if (g.material != last || p != program) apply_material(*p, *g.material, shading);
         if (g.lit()) apply_lights(*p, g);
         last = g.material;
         program = p;

@@ -22,6 +22,7 @@
 #include "engine/render/gles3/gl_marks.h"
 #include "engine/render/gles3/gl_shaders.h"
 #include "engine/render/gles3/ui_painter.h"
+#include "engine/render/material.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/sun_shadows.h"
 
@@ -92,7 +93,7 @@ private:
         bool lit() const { return lights[0] >= 0; }
     };
     struct MeshUniforms {
-        GLint view_proj, tiling, tex_offset, color, mr, emission, use_tex, camera, sun_dir, sun_color, sh, sky_zenith,
+        GLint view_proj, tiling, tex_offset, color, mr, emission, camera, sun_dir, sun_color, sh, sky_zenith,
             sky_horizon, sky_ground, fog_color, fog, wet, snow, light_count, light_pos, light_color, light_dir,
             shadow_vp, shadow_atlas, shadow_bias, exposure, env_mips, premultiply, rim, pool_map;
     };
@@ -139,7 +140,7 @@ private:
     void draw_groups(const std::vector<Group>& groups, bool premultiplied);
     MeshProgram* use_mesh_program(int features);
     void frame_uniforms(MeshProgram& p);
-    void apply_material(const MeshProgram& p, const Material& m);
+    void apply_material(const MeshProgram& p, const Material& m, const ShadingParams& shading);
     void apply_lights(const MeshProgram& p, const Group& g);
     void draw_particles();
     void draw_texts();

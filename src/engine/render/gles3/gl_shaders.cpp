@@ -104,9 +104,12 @@ in vec3 v_irradiance;
 uniform vec4 u_color;     // linear base colour, alpha
 uniform vec4 u_mr;        // metallic, roughness, clear coat, coat roughness
 uniform vec3 u_emission;  // linear, times its strength
+#ifdef TEXTURE
 uniform sampler2D u_tex;
-uniform float u_use_tex;
+#endif
+#ifndef LDR
 uniform sampler2D u_brdf;  // split-sum lookup: (scale, bias) by cos(view) and roughness
+#endif
 uniform vec3 u_camera;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;  // start, 1 / (end - start)
@@ -230,17 +233,19 @@ vec3 shade(Surface s, vec3 l, vec3 e, float nl, float widen) {
     float fw = schlick(vh);
     vec3 f = s.f0 + (1.0 - s.f0) * fw;
     vec3 c = s.albedo * (1.0 - f) + f * (PI * ggx(nh, s.a) * smith(s.nv, nlc, s.a));
-    if (s.coat > 0.0) {
-        float fc = (0.04 + 0.96 * fw) * s.coat;
-        c = c * (1.0 - fc) + vec3(fc * PI * ggx(nh, s.coat_a) * smith(s.nv, nlc, s.coat_a));
-    }
+#ifdef COAT
+    float fc = (0.04 + 0.96 * fw) * s.coat;
+    c = c * (1.0 - fc) + vec3(fc * PI * ggx(nh, s.coat_a) * smith(s.nv, nlc, s.coat_a));
+#endif
     return c * e * nl;
 }
 
 void main() {
     float fog = clamp((length(v_world - u_camera) - u_fog.x) * u_fog.y, 0.0, 1.0);
     vec4 base = u_color * v_tint;
-    if (u_use_tex > 0.5) base *= texture(u_tex, v_uv);
+#ifdef TEXTURE
+    base *= texture(u_tex, v_uv);
+#endif
     if (fog >= 1.0) {
         vec3 fc = u_fog_color * mix(1.0, base.a, u_premultiply);
 #ifdef LDR
@@ -279,12 +284,21 @@ void main() {
 
     // The sky all round: diffuse from its harmonics, reflections from its cube.
     vec3 r = reflect(-s.v, n);
+#ifdef LDR
+    // The low levels fit the lookup instead of reading it (a fit of its curves, as mobile GPUs
+    // use): one texture read less for every pixel.
+    vec4 rc = roughness * vec4(-1.0, -0.0275, -0.572, 0.022) + vec4(1.0, 0.0425, 1.04, -0.04);
+    float a004 = min(rc.x * rc.x, exp2(-9.28 * s.nv)) * rc.x + rc.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + rc.zw;
+#else
     vec2 ab = texture(u_brdf, vec2(s.nv, roughness)).rg;
+#endif
     // Seen from behind (a plane from below), a face gets about half of what its front would.
     vec3 irradiance = gl_FrontFacing ? v_irradiance : v_irradiance * 0.5;
     vec3 spec_ibl = environment(r, roughness, irradiance) * (s.f0 * ab.x + ab.y);
     vec3 color = s.albedo * irradiance * mix(1.0, base.a, u_premultiply) + spec_ibl;
-    if (coat > 0.0) {
+#ifdef COAT
+    {
         // The varnish is a thin dielectric: Schlick's Fresnel stands in for its lookup.
         float fc = (0.04 + 0.96 * schlick(s.nv)) * coat * (1.0 - 0.6 * coat_rough);
         color = color * (1.0 - fc) + environment(r, coat_rough, irradiance) * fc;
@@ -292,6 +306,7 @@ void main() {
         float rim = 1.0 - s.nv;
         color += u_rim * (coat * rim * rim * rim);
     }
+#endif
 
     float ndl = dot(n, u_sun_dir);
     float sun_lit = 1.0;
@@ -687,6 +702,8 @@ std::string mesh_fragment(int features) {
     if (features & kPointLights) defines += "#define LIGHTS\n";
     if ((features & kShadows) && (features & kShadowCascades)) defines += "#define CASCADES\n";
     if (features & kPools) defines += "#define POOLS\n";
+    if (features & kCoat) defines += "#define COAT\n";
+    if (features & kTexture) defines += "#define TEXTURE\n";
     return fragment(kMeshFragment, (features & kLdr) != 0, defines.c_str());
 }
 

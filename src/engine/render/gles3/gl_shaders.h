@@ -28,7 +28,7 @@ extern const char* const kToneMapFragment;
 std::string fragment(const char* body, bool ldr, const char* defines = "");
 
 // Feature bits of the mesh program's variants, each built the first time a scene needs it (that
-// is, as it loads): a scene at one level uses four of them at most. What a variant does not need is
+// is, as it loads): a scene at one level uses up to a dozen of them. What a variant does not need is
 // left out of its code, not skipped by a branch: a software renderer runs both sides of a branch.
 enum MeshFeature : int {
     kShadows = 1,       // the sun's shadows: one map, one filtered read
@@ -37,7 +37,9 @@ enum MeshFeature : int {
     kLdr = 8,
     kShadowCascades = 16,  // with kShadows: two cascades, four filtered reads
     kPools = 32,           // the street lamps' pools
-    kMeshVariants = 64
+    kCoat = 64,            // the material is varnished (car paint): a second lobe and reflection
+    kTexture = 128,        // the material has a picture
+    kMeshVariants = 256
 };
 // The mesh fragment program's source for a variant.
 std::string mesh_fragment(int features);

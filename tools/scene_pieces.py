@@ -200,6 +200,23 @@ def sign_priority():
         part("Face", "box", "#f2c230", (0, 0, 0.02), (0.38, 0.38, 0.03), rot=(0, 0, 45), shadows=False)]))
 
 
+def sign_board_model(name, model, height=2.3):
+    """A sign whose board is a model (content/props/): every copy shares its meshes."""
+    board = obj("Face")
+    board["model"] = {"file": model}
+    return obj(name, kids=sign_post([board], height))
+
+
+def sign_give_way():
+    # Give way: a white triangle on its point in a red rim, before a side road's give-way line.
+    return sign_board_model("sign_give_way", "props/sign_give_way.glb")
+
+
+def sign_stop():
+    # Stop: a red octagon, before the stop line where a side road crosses the major one.
+    return sign_board_model("sign_stop", "props/sign_stop.glb")
+
+
 def sign_round():
     # A round sign: a red ring on a white face (cars slow down here), its back grey.
     return obj("sign_round", kids=sign_post([
@@ -399,6 +416,8 @@ def all_templates():
         "barrier": barrier(),
         "sign_priority": sign_priority(),
         "sign_round": sign_round(),
+        "sign_give_way": sign_give_way(),
+        "sign_stop": sign_stop(),
         "guard_rail": guard_rail(),
         **{name: parked_car(name) for name in PARKED},
         "cone": cone(),

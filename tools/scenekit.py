@@ -321,12 +321,13 @@ class Roads:
         return set(min(pairs, key=rank))
 
     def minor_mouths(self):
-        """Where the minor roads of the junctions out of town begin (x, z): their drivers give way."""
+        """Where the minor roads of the junctions out of town begin (x, z, stop): their drivers give
+        way, or stop where two roads cross."""
         out = []
         for p in self.country:
             arms = self.country_arms(p)
             major = self.major_arms(arms)
-            out += [(p[0] + ux * d, p[1] + uz * d) for k, (ux, uz, d, _l) in enumerate(arms) if k not in major]
+            out += [(p[0] + ux * d, p[1] + uz * d, len(arms) > 3) for k, (ux, uz, d, _l) in enumerate(arms) if k not in major]
         return out
 
     def finish_country(self):

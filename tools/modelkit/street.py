@@ -3,9 +3,9 @@ its lens apart (the node `Head`, which a night scene gives the glowing material)
 has dozens of lamps, each lit by its own neighbours: two parts a lamp, not four, halve their draws."""
 import math
 
-from .glb import Material, Node
+from .glb import Material, Mesh, Node
 from .plants import revolved
-from .shapes import box, merge, moved, turned_y
+from .shapes import box, cross, merge, moved, sub, turned_y
 
 LAMP_METAL = Material("lamp_metal", "#474c54", metallic=0.8, roughness=0.4)
 LAMP_LENS = Material("lamp_lens", "#fff3c4", roughness=0.3)
@@ -74,5 +74,52 @@ def give_way():
     return [Node("paint", parts=[(merge(*parts), ROAD_PAINT)])]
 
 
-STREET = {"lamp": lamp, "road_lines": road_lines, "crossing": crossing, "paint_strip": paint_strip,
+SIGN_RED = Material("sign_red", "#c8262c", roughness=0.5)
+SIGN_WHITE = Material("sign_white", "#f4f4f0", roughness=0.5)
+
+
+def slab(points, z0, z1):
+    """A flat board: the convex outline POINTS (x, y) from Z0 at the back to Z1 at the front,
+    its faces flat and its rim hard-edged."""
+    m = Mesh()
+
+    def face(corners, n):
+        ids = [m.vertex(c, n, (0.5 + c[0], 0.5 + c[1])) for c in corners]
+        for k in range(1, len(ids) - 1):
+            tri = [ids[0], ids[k], ids[k + 1]]
+            a, b, c = (m.pos[i] for i in tri)
+            if sum(cross(sub(b, a), sub(c, a))[j] * n[j] for j in range(3)) < 0:
+                tri = [tri[0], tri[2], tri[1]]
+            m.idx += tri
+    face([(x, y, z1) for x, y in points], (0, 0, 1))
+    face([(x, y, z0) for x, y in points], (0, 0, -1))
+    for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+        n = (by - ay, -(bx - ax), 0)
+        if n[0] * (ax + bx) + n[1] * (ay + by) < 0:   # outwards, away from the middle
+            n = (-n[0], -n[1], 0)
+        face([(ax, ay, z0), (bx, by, z0), (bx, by, z1), (ax, ay, z1)], n)
+    return m
+
+
+def polygon(n, radius, turn=0.0):
+    return [(radius * math.sin(turn + 2 * math.pi * k / n), radius * math.cos(turn + 2 * math.pi * k / n)) for k in range(n)]
+
+
+def sign_give_way():
+    """The give-way sign's board (its face to +Z, its middle at the origin): a triangle on its
+    point, a red rim round a white face."""
+    red = slab(polygon(3, 0.52, math.pi), -0.015, 0.0)
+    white = slab(polygon(3, 0.34, math.pi), 0.0, 0.006)
+    return [Node("board", parts=[(red, SIGN_RED), (white, SIGN_WHITE)])]
+
+
+def sign_stop():
+    """The stop sign's board: a red octagon inside a thin white rim (no bar across it: that would
+    read as no entry)."""
+    white = slab(polygon(8, 0.42, math.pi / 8), -0.015, 0.0)
+    red = slab(polygon(8, 0.38, math.pi / 8), 0.0, 0.005)
+    return [Node("board", parts=[(red, SIGN_RED), (white, SIGN_WHITE)])]
+
+
+STREET = {"lamp": lamp, "sign_give_way": sign_give_way, "sign_stop": sign_stop, "road_lines": road_lines, "crossing": crossing, "paint_strip": paint_strip,
           "give_way": give_way}

@@ -132,11 +132,12 @@ void CarEffects::lift_car(int slot) {
 // trails) for as long as they stay among them, so that a car's ribbon runs on unbroken.
 void CarEffects::other_cars(const SceneObject& player, float dt_s) {
     GroundMarks* m = otherMarks.get();
-    const int at_once = m ? std::clamp(othersAtOnce, 0, 64) : 0;
-    const bool spraying = spray.get() != nullptr && othersSprayWithin_m > 0;
+    const float mark_reach = m ? othersWithin_m : 0.0f;
+    const float spray_reach = spray.get() ? othersSprayWithin_m : 0.0f;
+    const float reach = std::max(mark_reach, spray_reach);
+    const int at_once = std::clamp(othersAtOnce, 0, 64);
     near_.clear();
-    if (at_once > 0 || spraying) {
-        const float reach = std::max(othersWithin_m, othersSprayWithin_m);
+    if (at_once > 0 && reach > 0) {
         for (const char* tag : {"Traffic", "police"}) {
             world().collect_with_tag(tag, found_);
             for (SceneObject* car : found_) {
@@ -149,27 +150,23 @@ void CarEffects::other_cars(const SceneObject& player, float dt_s) {
             }
         }
         std::sort(near_.begin(), near_.end(), [](const Near& a, const Near& b) { return a.d2 < b.d2; });
+        if (near_.size() > static_cast<std::size_t>(at_once)) near_.resize(static_cast<std::size_t>(at_once));
     }
-    // Marks: the nearest AT_ONCE within reach.
-    std::size_t marking = 0;
-    while (marking < near_.size() && static_cast<int>(marking) < at_once &&
-           near_[marking].d2 <= othersWithin_m * othersWithin_m)
-        ++marking;
     if (static_cast<int>(others_.size()) != at_once) {
         for (int slot = 0; slot < static_cast<int>(others_.size()); ++slot) lift_car(slot);
         others_.assign(static_cast<std::size_t>(at_once), Marker{});
     }
-    // A car that dropped out gives its slot back; its ribbons end where it was.
+    // A car that is no longer among the nearest gives its slot back; its ribbons end where it was.
     for (int slot = 0; slot < at_once; ++slot) {
-        Marker& o = others_[static_cast<std::size_t>(slot)];
+        const Marker& o = others_[static_cast<std::size_t>(slot)];
         if (!o.car.set()) continue;
         const SceneObject* held = o.car.get();
         bool still = false;
-        for (std::size_t k = 0; k < marking && !still; ++k) still = near_[k].car == held;
+        for (std::size_t k = 0; k < near_.size() && !still; ++k) still = near_[k].car == held;
         if (!still) lift_car(slot);
     }
-    for (std::size_t k = 0; k < marking; ++k) {
-        const Near& n = near_[k];
+    for (const Near& n : near_) {
+        // Its slot, or a free one (there are as many slots as cars kept).
         int slot = -1, free = -1;
         for (int s = 0; s < at_once && slot < 0; ++s) {
             const Marker& o = others_[static_cast<std::size_t>(s)];
@@ -177,21 +174,24 @@ void CarEffects::other_cars(const SceneObject& player, float dt_s) {
             else if (!o.car.set() && free < 0) free = s;
         }
         if (slot < 0) {
-            if (free < 0) continue;  // cannot happen: as many slots as cars marking
+            if (free < 0) continue;
             slot = free;
             others_[static_cast<std::size_t>(slot)].car = ObjectRef(n.car);
         }
         Marker& o = others_[static_cast<std::size_t>(slot)];
-        lay_marks(*m, slot * kTrailsPerCar, *n.driven, o);
+        if (m && n.d2 <= mark_reach * mark_reach) {
+            lay_marks(*m, slot * kTrailsPerCar, *n.driven, o);
+        } else if (m) {
+            for (int i = 0; i < kTrailsPerCar; ++i)
+                if (m->field().open(slot * kTrailsPerCar + i)) m->lift(slot * kTrailsPerCar + i);
+        }
         // The spray is one particle system for every car: the others throw half as much, and only
         // while it has half its room free, so that the player's own spray is never starved.
-        if (spraying && n.d2 <= othersSprayWithin_m * othersSprayWithin_m) {
-            const ParticleSystem* s = spray.get();
-            if (static_cast<int>(s->field().size()) * 2 < s->cap())
-                throw_spray(*n.car, *n.driven, dt_s, o.spray_owed, 0.5f);
-            else
-                o.spray_owed = 0;
-        }
+        const ParticleSystem* s = spray.get();
+        if (s && n.d2 <= spray_reach * spray_reach && static_cast<int>(s->field().size()) * 2 < s->cap())
+            throw_spray(*n.car, *n.driven, dt_s, o.spray_owed, 0.5f);
+        else
+            o.spray_owed = 0;
     }
 }
 

@@ -52,23 +52,24 @@ public:
     float exhaustBelowKmh = 8;   // the exhaust shows while the car stands or creeps
     Ref<GroundMarks> otherMarks;  // optional: the traffic's and the police cars' marks
     float othersWithin_m = 90;   // other cars mark the road only this near the player's car
-    int othersAtOnce = 8;        // and at most this many of them, the nearest
+    int othersAtOnce = 8;        // and at most this many of them, the nearest (spray included)
     float othersSprayWithin_m = 40;  // other cars spray only this near (the spray's particles are shared)
     static void describe(TypeBuilder<CarEffects>& t);
     void on_start() override;
     void on_frame() override;
 
-    // The other cars marking the road now (at most othersAtOnce).
+    // The other cars near enough to mark the road or spray now (at most othersAtOnce, the nearest).
     int others_marking() const;
 
 private:
-    // What one car's wheels lay: its own trails from FIRST_TRAIL on in M.
+    // A car whose wheels mark the road: what its marks and its spray carry from frame to frame.
     struct Marker {
         ObjectRef car;
         bool braking_hard = false;  // a hard stop begun at speed, until the brake lets go or the car stands
         float spray_owed = 0;       // particles the spray rate owes from earlier frames
     };
     static constexpr int kTrailsPerCar = 8;
+    // Lays one car's marks into M, its wheels the trails from FIRST_TRAIL on.
     void lay_marks(GroundMarks& m, int first_trail, const platform::DrivenCar& driven, Marker& state);
     void throw_spray(const SceneObject& car, const platform::DrivenCar& driven, float dt_s, float& owed, float share);
     void other_cars(const SceneObject& player, float dt_s);

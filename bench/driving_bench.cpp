@@ -9,6 +9,7 @@
 #include "engine/core/app.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/refs.h"
+#include "game/driving/car_effects.h"
 #include "game/driving/coins.h"
 #include "game/game_types.h"
 #include "headless_game.h"
@@ -107,8 +108,30 @@ void BM_TrafficPhysics(benchmark::State& state) {
     physics_steps(state, *d.app);
 }
 
+// What the tyre marks of a snowy town's traffic cost: CarEffects' frame step with 50 traffic cars
+// driving (every car that rolls leaves tracks in snow), with the other cars' marks off (0), on (1),
+// and on with every car of the town in reach (2: the nearest eight of the fifty mark).
+void BM_OtherCarsMarks(benchmark::State& state) {
+    Drive d("TrafikGunduzKar");
+    fill_lanes(*d.app, 50);
+    rm::World& w = d.app->world();
+    auto* effects = w.find_first<rm::game::CarEffects>();
+    if (!effects) throw std::runtime_error("no CarEffects");
+    if (state.range(0) == 0) effects->othersAtOnce = 0, effects->othersSprayWithin_m = 0;
+    if (state.range(0) == 2) effects->othersWithin_m = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.run_frame(1.0f / 60);
+        state.ResumeTiming();
+        effects->on_frame();
+    }
+    state.counters["others_marking"] = effects->others_marking();
+    if (effects->otherMarks) state.counters["other_quads"] = effects->otherMarks->field().count();
+}
+
 }  // namespace
 
+BENCHMARK(BM_OtherCarsMarks)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_DriveLogic)->DenseRange(0, 11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrivePhysics)->DenseRange(0, 11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoinsLogic)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -75,6 +75,9 @@ def outputs():
         s, coin_count = layout()
         if indices.get(s.name) != s.index:
             sys.exit("make_scenes: '%s' is at build index %s, the layout expects %d" % (s.name, indices.get(s.name), s.index))
+        markings = s.roads.finish_country()
+        if markings:
+            s.add(obj("RoadMarkings", kids=markings))
         hills = terrain_glb(s)
         if hills:
             files[hills[0]] = hills[1]

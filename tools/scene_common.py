@@ -86,7 +86,7 @@ def car(spawn, yaw):
 
 def car_effects():
     """Tyre smoke while the car slides, sparks where it strikes something, tyre marks on the road
-    (tracks in snow), spray from a wet road and a puff from the exhaust at idle."""
+    (tracks in snow), the other cars' too, spray from a wet road and a puff from the exhaust at idle."""
     if not (has_type("ParticleSystem") and has_type("CarEffects")):
         return []
     smoke = particles("smoke", play_on_start=False, rate_per_s=36, lifetime_s=1.6, speed_mps=1.2, spread_deg=60,
@@ -100,6 +100,9 @@ def car_effects():
     if has_type("GroundMarks"):
         effects["marks"] = "CarEffects/TyreMarks"
         kids.append(obj("TyreMarks", comps=[{"type": "GroundMarks", "width_m": 0.25, "max_marks": 3072}]))
+        # The traffic's and the police cars' marks, a ring of their own: they never take the player's.
+        effects["otherMarks"] = "CarEffects/OtherMarks"
+        kids.append(obj("OtherMarks", comps=[{"type": "GroundMarks", "width_m": 0.22, "max_marks": 2048}]))
     spray = particles("dust", play_on_start=False, loop=False, lifetime_s=0.6, speed_mps=4.0, spread_deg=35,
                       size_m=0.4, end_size_m=1.5, color=[0.82, 0.86, 0.92, 0.1], end_color=[0.88, 0.9, 0.95, 0],
                       gravity_mps2=4.0, drag=2.5, max_particles=360)

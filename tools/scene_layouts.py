@@ -140,8 +140,10 @@ def woods(s, trees_n, bushes_n, kind="tree", spacing=6):
 def road_signs(s, before=22, side=ROAD_W / 2 + 1.6):
     """A sign on the right of every road, BEFORE metres ahead of where it ends at a junction or a
     bend, turned to the driver coming to it: the priority road on the long straights, a round
-    sign before the short ones."""
+    sign before the short ones, and give way (or stop) before a junction where the road meets a
+    major one."""
     kids = []
+    gives_way = s.roads.minor_mouths()
     for i, (x0, z0, x1, z1, _w) in enumerate(s.roads.segments):
         length = math.hypot(x1 - x0, z1 - z0)
         if length < 3 * before:
@@ -153,7 +155,11 @@ def road_signs(s, before=22, side=ROAD_W / 2 + 1.6):
             z = ez + dz * before + dx * side
             if any(math.hypot(x - tx, z - tz) < 6 for tx, tz in s.taken + s.lamp_spots):
                 continue
-            kind = "sign_priority" if length > 220 else "sign_round"
+            minor = [stop for mx, mz, stop in gives_way if math.hypot(ex - mx, ez - mz) < 1.0]
+            if minor:
+                kind = "sign_stop" if minor[0] else "sign_give_way"
+            else:
+                kind = "sign_priority" if length > 220 else "sign_round"
             kids.append(obj("Sign%d" % len(kids), template=kind, pos=(x, 0, z), rot=(0, math.degrees(math.atan2(dx, dz)), 0)))
             s.taken.append((x, z))
     s.add(obj("Signs", kids=kids))

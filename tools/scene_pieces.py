@@ -48,6 +48,22 @@ def crossing():
     return c
 
 
+def paint_strip():
+    """A square metre of road paint that a country junction's lines are made of, each copy scaled
+    and turned to its place; all of a scene's copies draw as one."""
+    c = obj("paint_strip")
+    c["model"] = {"file": "props/paint_strip.glb", "shadows": False}
+    return c
+
+
+def give_way():
+    """The paint where a minor country road meets a major one (the minor road runs off along +Z
+    from the junction's edge): the broken double line across its lane in, the triangle before it."""
+    c = obj("give_way")
+    c["model"] = {"file": "props/give_way.glb", "shadows": False}
+    return c
+
+
 def pavement_end():
     """The pavement carried across the side of a town junction that no street leaves (+Z)."""
     w = ROAD_W + 2 * (KERB_W + PAVEMENT_W)
@@ -59,6 +75,13 @@ def pavement_end():
 def road_junction():
     return obj("road_junction", kids=[
         part("Asphalt", "box", ASPHALT, (0, 0.021, 0), (ROAD_W, 0.042, ROAD_W), mat="Road", shadows=False)])
+
+
+def road_bend():
+    """A junction where country roads meet at a slant: a round of tarmac as wide as the road, which
+    the roads' own ends, carried to its middle, meet without a notch or a corner sticking out."""
+    return obj("road_bend", kids=[
+        part("Asphalt", "cylinder", ASPHALT, (0, 0.021, 0), (ROAD_W, 0.042, ROAD_W), mat="Road", shadows=False)])
 
 
 def building(name, w, h, d, wall, roof, windows):
@@ -175,6 +198,23 @@ def sign_priority():
         part("Back", "box", "#7d838b", (0, 0, -0.03), (0.58, 0.58, 0.02), rot=(0, 0, 45), mat="Metal"),
         part("Edge", "box", "#f4f4f0", (0, 0, 0), (0.56, 0.56, 0.03), rot=(0, 0, 45), shadows=False),
         part("Face", "box", "#f2c230", (0, 0, 0.02), (0.38, 0.38, 0.03), rot=(0, 0, 45), shadows=False)]))
+
+
+def sign_board_model(name, model, height=2.3):
+    """A sign whose board is a model (content/props/): every copy shares its meshes."""
+    board = obj("Face")
+    board["model"] = {"file": model}
+    return obj(name, kids=sign_post([board], height))
+
+
+def sign_give_way():
+    # Give way: a white triangle on its point in a red rim, before a side road's give-way line.
+    return sign_board_model("sign_give_way", "props/sign_give_way.glb")
+
+
+def sign_stop():
+    # Stop: a red octagon, before the stop line where a side road crosses the major one.
+    return sign_board_model("sign_stop", "props/sign_stop.glb")
 
 
 def sign_round():
@@ -356,9 +396,12 @@ def all_templates():
     return {
         "road_straight": road_straight(),
         "road_junction": road_junction(),
+        "road_bend": road_bend(),
         "road_street": road_street(),
         "crossing": crossing(),
         "pavement_end": pavement_end(),
+        "paint_strip": paint_strip(),
+        "give_way": give_way(),
         "building_house": house(),
         "building_block": building("building_block", 16, 14, 14, "#c9b8a3", "#6c625a", "#7aa7c7"),
         "building_tower": building("building_tower", 14, 36, 14, "#8ea3b5", "#4d5a66", "#cfe6f5"),
@@ -373,6 +416,8 @@ def all_templates():
         "barrier": barrier(),
         "sign_priority": sign_priority(),
         "sign_round": sign_round(),
+        "sign_give_way": sign_give_way(),
+        "sign_stop": sign_stop(),
         "guard_rail": guard_rail(),
         **{name: parked_car(name) for name in PARKED},
         "cone": cone(),

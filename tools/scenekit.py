@@ -218,6 +218,7 @@ class Roads:
         # In a town the streets have kerbs and pavements, and the crossings zebras and stop lines.
         self.town = False
         self.dressing = []   # the pavements' corners and the crossings' paint, beside the road pieces
+        self.country = []    # the junctions out of town, which take country paint once every road is in
 
     def straight(self, a, b, width=ROAD_W, trim_start=0.0, trim_end=0.0):
         """A road from point A to point B (x, z); trims leave room for junction tiles."""
@@ -270,6 +271,8 @@ class Roads:
         self.junctions.append((p[0], p[1], size))
         if self.town and size == ROAD_W:
             self.dress_junction(p)
+        elif size == ROAD_W:
+            self.country.append(p)
 
     def arms(self, p):
         """The headings (0, 90, 180, 270) of the streets that leave the junction at P."""
@@ -291,6 +294,125 @@ class Roads:
             piece = "crossing" if yaw in arms else "pavement_end"
             self.dressing.append(obj("Crossing" if yaw in arms else "PavementEnd", template=piece,
                                      pos=(p[0], 0, p[1]), rot=(0, yaw, 0)))
+
+    def country_arms(self, p):
+        """The roads that leave the junction at P, at any heading: (unit vector out, where the
+        road's tile begins in metres from P, the road's length), in the order of their headings."""
+        out = []
+        for (x0, z0, x1, z1, _w) in self.segments:
+            for (ax, az), (bx, bz) in (((x0, z0), (x1, z1)), ((x1, z1), (x0, z0))):
+                d = math.hypot(ax - p[0], az - p[1])
+                if d < ROAD_W / 2 + 0.5:
+                    length = math.hypot(bx - ax, bz - az)
+                    out.append(((bx - ax) / length, (bz - az) / length, d, length))
+        return sorted(out, key=lambda a: math.atan2(a[0], a[1]) % (2 * math.pi))
+
+    @staticmethod
+    def major_arms(arms):
+        """Which of a junction's ARMS (as country_arms gives them) are the major road: the two most
+        nearly in line (the longer road where two pairs are as straight); at a bend both arms."""
+        if len(arms) <= 2:
+            return set(range(len(arms)))
+        pairs = [(i, j) for i in range(len(arms)) for j in range(i + 1, len(arms))]
+
+        def rank(ij):
+            (ax, az, _d, al), (bx, bz, _e, bl) = arms[ij[0]], arms[ij[1]]
+            return round(ax * bx + az * bz, 3), -(al + bl)
+        return set(min(pairs, key=rank))
+
+    def minor_mouths(self):
+        """Where the minor roads of the junctions out of town begin (x, z, stop): their drivers give
+        way, or stop where two roads cross."""
+        out = []
+        for p in self.country:
+            arms = self.country_arms(p)
+            major = self.major_arms(arms)
+            out += [(p[0] + ux * d, p[1] + uz * d, len(arms) > 3) for k, (ux, uz, d, _l) in enumerate(arms) if k not in major]
+        return out
+
+    def finish_country(self):
+        """Once every road is in: the tarmac of the junctions out of town where roads meet at a
+        slant, and their paint (see country_markings)."""
+        for p in self.country:
+            arms = self.country_arms(p)
+            if all(abs(ux) < 1e-6 or abs(uz) < 1e-6 for ux, uz, _d, _l in arms):
+                continue
+            # Where roads meet at a slant the square tile leaves notches of verge and sticks out in
+            # teeth: a round one as wide as the road instead, and each road carried on to the middle
+            # (the asphalt is laid in world metres, so the overlaps do not show).
+            for o in self.objects:
+                if o.get("template") == "road_junction" and o["position"] == r([p[0], 0, p[1]]):
+                    o["template"] = "road_bend"
+            for ux, uz, d, _l in arms:
+                self.objects.append(obj("Road", template="road_junction", pos=(p[0] + ux * d / 2, 0, p[1] + uz * d / 2),
+                                        rot=(0, round(math.degrees(math.atan2(ux, uz)), 3), 0),
+                                        scale=(1, 1, round(d / ROAD_W, 3))))
+        return self.country_markings()
+
+    def country_markings(self):
+        """The paint of the junctions out of town, as a player knows it from country roads: the
+        edge lines carried round a bend and along the far side of a T, broken where a side road
+        comes in; on the side road a give-way line (a stop line where two roads cross) across the
+        lane that comes in; and the centre line stopping short of the junction, never across it."""
+        out = []
+        edge = ROAD_W / 2 - 0.4   # as the road tiles' edge lines (tools/modelkit/street.py)
+
+        def strip(name, a, b, width, beyond_b=0.0):
+            """A line WIDTH wide from A to B (x, z), carried BEYOND_B metres past B."""
+            (ax, az), (bx, bz) = a, b
+            length = math.hypot(bx - ax, bz - az)
+            if length < 0.05:
+                return
+            ux, uz = (bx - ax) / length, (bz - az) / length
+            bx, bz = bx + ux * beyond_b, bz + uz * beyond_b
+            out.append(obj(name, template="paint_strip", pos=(round((ax + bx) / 2, 3), 0, round((az + bz) / 2, 3)),
+                           rot=(0, round(math.degrees(math.atan2(ux, uz)), 3), 0),
+                           scale=(width, 1, round(length + beyond_b, 3))))
+
+        for p in self.country:
+            arms = self.country_arms(p)
+            if len(arms) < 2:
+                continue
+            major = self.major_arms(arms)
+            for k, (ux, uz, d, _l) in enumerate(arms):
+                # The next arm round (to the right of this one, seen leaving the junction).
+                n = (k + 1) % len(arms)
+                vx, vz, e, _m = arms[n]
+                if k in major and n in major:
+                    # This arm's right edge line and the next one's left meet: round the corner.
+                    a = (p[0] + ux * d + uz * edge, p[1] + uz * d - ux * edge)
+                    b = (p[0] + vx * e - vz * edge, p[1] + vz * e + vx * edge)
+                    cross = ux * vz - uz * vx
+                    if abs(cross) < 0.05:
+                        strip("EdgeLine", a, b, 0.15)
+                        continue
+                    # Where the two lines, followed into the junction, meet.
+                    t = ((b[0] - a[0]) * vz - (b[1] - a[1]) * vx) / (-ux * vz + uz * vx)
+                    s = ((b[0] - a[0]) * uz - (b[1] - a[1]) * ux) / (-ux * vz + uz * vx)
+                    if t < 0 or s < 0:
+                        continue   # a sharp bend: the roads' own lines already cross
+                    x = (a[0] - ux * t, a[1] - uz * t)
+                    # Each piece carried half a line's width past the corner, so that it is square.
+                    strip("EdgeLine", a, x, 0.15, beyond_b=0.075)
+                    strip("EdgeLine", b, x, 0.15, beyond_b=0.075)
+            if len(arms) == 2:
+                continue
+            stop = len(arms) > 3
+            for k, (ux, uz, d, _l) in enumerate(arms):
+                if k in major:
+                    continue
+                yaw = round(math.degrees(math.atan2(ux, uz)), 3)
+                mouth = (p[0] + ux * d, p[1] + uz * d)
+                if not stop:
+                    out.append(obj("GiveWay", template="give_way", pos=(mouth[0], 0, mouth[1]), rot=(0, yaw, 0)))
+                    continue
+                # A stop line across the lane coming in (left of the road seen leaving: the traffic
+                # keeps right), and the centre line's last dash up to it.
+                def at(along, across):
+                    return (mouth[0] + ux * along + uz * across, mouth[1] + uz * along - ux * across)
+                strip("StopLine", at(0.35, -edge + 0.075), at(0.35, -0.1), 0.3)
+                strip("CentreLine", at(0.5, 0), at(4.5, 0), 0.1)
+        return out
 
     def points_along(self, every, offset=0.0, side=0.0, skip_ends=15.0):
         """Points every EVERY metres along the roads, SIDE metres right of the middle, with

@@ -1,6 +1,7 @@
 // What the player's car leaves on the road in the shipped scenes: tyre marks where its wheels slid
 // or stopped hard and none where it only rolled, tracks wherever it goes in snow, spray from a wet
-// or snowy road and a puff from the exhaust while it idles.
+// or snowy road and a puff from the exhaust while it idles. The traffic and the police mark the
+// road too, near the player, in a ring of their own.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -46,11 +47,13 @@ protected:
         effects->marks->clear();
     }
     const MarkField& marks() const { return effects->marks->field(); }
+    const MarkField& others() const { return effects->otherMarks->field(); }
     // Every corner of every mark, as laid.
-    std::vector<Vec3> corners() const {
+    std::vector<Vec3> corners() const { return corners(marks()); }
+    static std::vector<Vec3> corners(const MarkField& f) {
         std::vector<Vec3> out;
-        const std::vector<float>& v = marks().vertices();
-        for (int q = 0; q < marks().count(); ++q)
+        const std::vector<float>& v = f.vertices();
+        for (int q = 0; q < f.count(); ++q)
             for (int k = 0; k < 4; ++k) {
                 const float* c = v.data() + q * kMarkQuadFloats + k * kMarkVertexFloats;
                 out.emplace_back(c[0], c[1], c[2]);
@@ -66,6 +69,28 @@ protected:
         }
     }
 };
+
+// The scene's first driven car with TAG (other than the player's).
+platform::DrivenCar* other_car(World& world, const char* tag) {
+    for (SceneObject* o : world.find_all_by_tag(tag))
+        if (auto* d = o->get_component<platform::DrivenCar>(); d && d->ready()) return d;
+    return nullptr;
+}
+
+// Puts CAR at POSITION heading HEADING_DEG, moving at VELOCITY.
+void throw_at(SceneObject& car, const Vec3& position, float heading_deg, const Vec3& velocity) {
+    car.set_position(position);
+    car.set_rotation(glm::angleAxis(glm::radians(heading_deg), Vec3(0, 1, 0)));
+    auto* body = car.get_component<RigidBody>();
+    body->set_velocity(velocity);
+    body->set_angular_velocity(Vec3(0));
+}
+
+int open_trails(const MarkField& f) {
+    int n = 0;
+    for (int t = 0; t < 64 * 8; ++t) n += f.open(t) ? 1 : 0;
+    return n;
+}
 
 float nearest(const std::vector<Vec3>& points, const Vec3& p) {
     float best = 1e9f;
@@ -153,6 +178,88 @@ TEST_F(CarMarksTest, AWetOrSnowyRoadSpraysAtSpeedAndAnIdlingEngineBreathesFromTh
             EXPECT_EQ(spray.field().size(), 0u);
         }
     }
+}
+
+// A police car sliding beside the player marks the road, and a traffic car in the snow leaves its
+// tracks: in the other cars' ring, not the player's; a car far off marks nothing.
+TEST_F(CarMarksTest, APoliceCarSlidingAndATrafficCarInSnowMarkTheRoadNearThePlayer) {
+    struct Case {
+        const char* scene;
+        const char* tag;
+        float heading_deg;  // the other car's, thrown moving along +Z: 90 slides sideways
+        float speed_mps;
+    };
+    for (const Case& k : {Case{"Polis", "police", 90, 16}, Case{"TrafikGunduzKar", "Traffic", 0, 10}}) {
+        SCOPED_TRACE(k.scene);
+        open(k.scene);
+        ASSERT_NE(effects->otherMarks.get(), nullptr);
+        platform::DrivenCar* other = other_car(*world, k.tag);
+        ASSERT_NE(other, nullptr);
+        // The player stands still on a dry yard or rolls nowhere: none of its own marks.
+        throw_car(-100, 0, Vec3(0));
+        frames(5);
+        effects->otherMarks->clear();
+        throw_at(other->object(), Vec3(2.5f, 0.6f, -85), k.heading_deg, Vec3(0, 0, k.speed_mps));
+        // Where its wheels (and in the town the other traffic's near by) touched the road.
+        std::vector<Vec3> touched, its_own;
+        for (int i = 0; i < 40; ++i) {
+            frames(1);
+            for (SceneObject* o : world->find_all_by_tag(k.tag))
+                if (auto* d = o->get_component<platform::DrivenCar>(); d && d->ready())
+                    for (const auto& w : d->physics().wheels())
+                        if (w.on_ground) (d == other ? its_own : touched).push_back(w.contact_point);
+        }
+        touched.insert(touched.end(), its_own.begin(), its_own.end());
+        ASSERT_GE(others().count(), 4);
+        std::vector<Vec3> laid = corners(others());
+        for (const Vec3& c : laid) EXPECT_LT(nearest(touched, c), 0.45f) << c.x << " " << c.z;
+        int under_it = 0;
+        for (const Vec3& c : laid) under_it += nearest(its_own, c) < 0.45f ? 1 : 0;
+        EXPECT_GE(under_it, 16) << "its four wheels' ribbons";
+        EXPECT_EQ(marks().count(), 0) << "the player's ring holds the player's marks only";
+        // Far from the player it marks nothing.
+        effects->otherMarks->clear();
+        const Vec3 far(2.5f, 0.6f, -100 - effects->othersWithin_m - 40);
+        throw_at(other->object(), far, k.heading_deg, Vec3(0, 0, k.speed_mps));
+        frames(30);
+        for (const Vec3& c : corners(others())) EXPECT_GT(glm::distance(c, far), 25.0f) << c.x << " " << c.z;
+    }
+}
+
+// On a wet road a traffic car at speed near the player throws its spray too.
+TEST_F(CarMarksTest, ATrafficCarAtSpeedOnAWetRoadSpraysNearThePlayer) {
+    open("TrafikGunduzYagmur");
+    throw_car(-100, 0, Vec3(0));
+    frames(5);
+    platform::DrivenCar* other = other_car(*world, "Traffic");
+    ASSERT_NE(other, nullptr);
+    effects->spray->clear();
+    throw_at(other->object(), Vec3(2.5f, 0.6f, -85), 0, Vec3(0, 0, 15));
+    frames(40);
+    ASSERT_GT(effects->spray->field().size(), 5u);
+    for (const Particle& p : effects->spray->field().particles())
+        EXPECT_LT(glm::distance(p.position, other->object().position()), 12.0f) << "behind the traffic car";
+    EXPECT_LE(static_cast<int>(effects->spray->field().size()), effects->spray->cap() / 2 + 8)
+        << "the other cars leave the player's spray its room";
+}
+
+// However many cars slide and however full their ring, only the nearest few mark at once and the
+// player's marks are never taken for theirs.
+TEST_F(CarMarksTest, TheOtherCarsMarksAreBoundedAndNeverTakeThePlayers) {
+    open("TrafikGunduzKar");
+    effects->othersWithin_m = 1000;  // every traffic car of the town
+    effects->othersAtOnce = 2;
+    effects->otherMarks->max_marks = 8;  // a ring they fill in moments
+    throw_car(-100, 0, Vec3(0, 0, 12));
+    std::vector<Vec3> touched;
+    frames_tracking(200, touched);
+    EXPECT_EQ(effects->others_marking(), 2);
+    EXPECT_LE(open_trails(others()), 2 * 4) << "four wheels each";
+    EXPECT_GT(others().laid(), static_cast<std::uint32_t>(others().capacity())) << "their ring went round";
+    // The player's tracks, every one where its wheels went, none taken again.
+    ASSERT_GT(marks().count(), 8);
+    EXPECT_EQ(marks().laid(), static_cast<std::uint32_t>(marks().count()));
+    for (const Vec3& c : corners()) EXPECT_LT(nearest(touched, c), 0.45f);
 }
 
 }  // namespace

@@ -239,7 +239,8 @@ TEST_F(DrivingScenesTest, TheDressingSharesItsMeshesSoEachKindDrawsInstanced) {
     };
     for (const Case& c : {Case{"SerbesGunduz", "Woods", 1500, 9}, Case{"SerbesGunduzKar", "Woods", 600, 6},
                           Case{"TrafikGece", "Lamps", 60, 2}, Case{"TrafikGece", "Roads", 200, 4},
-                          Case{"TrafikGece", "Crossings", 20, 2}}) {
+                          Case{"TrafikGece", "Crossings", 20, 2}, Case{"SerbesGunduz", "RoadMarkings", 20, 2},
+                          Case{"SerbesGunduzKar", "RoadMarkings", 20, 2}}) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.group);
         for (const Drive& d : kDrives)
             if (std::string(d.name) == c.scene) drive(d);
@@ -260,6 +261,64 @@ TEST_F(DrivingScenesTest, TheDressingSharesItsMeshesSoEachKindDrawsInstanced) {
         }
         EXPECT_GE(renderers, c.at_least);
         EXPECT_LE(static_cast<int>(pairs.size()), c.at_most);
+    }
+}
+
+// Out of town a junction is painted as a country crossing: a give-way line (a stop line where two
+// roads cross) on every side road, all of it on the tarmac, and nothing across the junction's middle,
+// where the centre line stops short.
+TEST_F(DrivingScenesTest, CountryJunctionsAreMarkedOnTheTarmacAndNotAcrossTheirMiddle) {
+    struct Case {
+        const char* scene;
+        int give_way;  // side roads of a T
+        int stop;      // side roads of a crossroads
+    };
+    for (const Case& c : {Case{"SerbesGunduz", 4, 2}, Case{"SerbesGunduzKar", 2, 0}, Case{"PointGunduz", 0, 0},
+                          Case{"Polis", 4, 0}}) {
+        SCOPED_TRACE(c.scene);
+        for (const Drive& d : kDrives)
+            if (std::string(d.name) == c.scene) drive(d);
+        const SceneObject* markings = world->find_path("RoadMarkings");
+        ASSERT_NE(markings, nullptr);
+        std::vector<const SceneObject*> pieces, junctions;
+        for (const SceneObject* piece : world->find_path("Roads")->children()) {
+            pieces.push_back(piece);
+            if (piece->name() == "Junction") junctions.push_back(piece);
+        }
+        ASSERT_FALSE(junctions.empty());
+        // Whether P lies on a road piece's asphalt: a box as scaled, or a round one as wide.
+        const auto on_tarmac = [&](const Vec3& p) {
+            for (const SceneObject* piece : pieces) {
+                const game::RoadFootprint f = game::road_footprint(*piece);
+                const SceneObject* asphalt = piece->find_child("Asphalt");
+                const auto* r = asphalt ? asphalt->get_component<MeshRenderer>() : nullptr;
+                const Vec3 q = game::closest_on_road(f, p, 0, 0);
+                const float flat = r && r->mesh == "cylinder" ? std::hypot(p.x - f.centre.x, p.z - f.centre.z) - f.half_width
+                                                              : std::hypot(p.x - q.x, p.z - q.z);
+                if (flat <= 0.05f) return true;
+            }
+            return false;
+        };
+        int give_way = 0, stop = 0, edges = 0;
+        for (const SceneObject* m : markings->children()) {
+            give_way += m->name() == "GiveWay";
+            stop += m->name() == "StopLine";
+            edges += m->name() == "EdgeLine";
+            std::vector<Vec3> points{m->position()};
+            if (m->name() != "GiveWay") {
+                // A strip's two ends.
+                const Vec3 along = m->rotation() * Vec3(0, 0, m->local_scale().z / 2);
+                points.push_back(m->position() + along);
+                points.push_back(m->position() - along);
+            }
+            for (const Vec3& p : points) EXPECT_TRUE(on_tarmac(p)) << m->name() << " at " << p.x << " " << p.z;
+            for (const SceneObject* j : junctions)
+                EXPECT_GT(glm::distance(Vec2(m->position().x, m->position().z), Vec2(j->position().x, j->position().z)), 4.4f)
+                    << m->name() << " crosses the junction at " << j->position().x << " " << j->position().z;
+        }
+        EXPECT_EQ(give_way, c.give_way);
+        EXPECT_EQ(stop, c.stop);
+        EXPECT_GT(edges, 0) << "the edge lines go round the bends";
     }
 }
 

@@ -618,6 +618,18 @@ void add_window_commands(rm::ScenarioRunner& runner, Windowed& win, const fs::pa
         r.run_frames(2);
         return true;
     });
+    // The 3D scene drawn at PERCENT of the window's width and height (never more than the quality
+    // level draws), as the frame-rate governor draws it on a machine that falls behind.
+    runner.add_command("scale", [&win](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {
+        long long percent = 0;
+        if (line.words.size() != 2 || !whole_number(line.words[1], 10, percent) || percent > 100) {
+            error = "scale needs a percentage from 10 to 100";
+            return false;
+        }
+        win.renderer.set_view_scale(static_cast<float>(percent) / 100.0f);
+        r.run_frames(2);
+        return true;
+    });
     // SDL events as the window system would send them, so that a run under Xvfb goes through the
     // same way in as a player's mouse, finger and keyboard.
     runner.add_command("sdl", [&win](rm::ScenarioRunner& r, const rm::ScenarioLine& line, std::string& error) {

@@ -255,6 +255,9 @@ void GlRenderer::release_targets() {
         glDeleteTextures(1, &b.tex);
     }
     bloom_.clear();
+    glDeleteFramebuffers(1, &mapped_fbo_);
+    glDeleteTextures(1, &mapped_tex_);
+    mapped_fbo_ = mapped_tex_ = 0;
     target_w_ = target_h_ = 0;
     target_samples_ = -1;
 }
@@ -318,6 +321,14 @@ void GlRenderer::ensure_targets(int w, int h, int samples, bool hdr) {
             bloom_.push_back(b);
             bw = std::max(1, bw / 2);
             bh = std::max(1, bh / 2);
+        }
+        texture_2d(mapped_tex_, GL_RGBA8, w, h);
+        glGenFramebuffers(1, &mapped_fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, mapped_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mapped_tex_, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glDeleteFramebuffers(1, &mapped_fbo_);
+            mapped_fbo_ = 0;
         }
     }
     if (samples > 0 && !make(msaa_fbo_, msaa_color_, msaa_depth_, samples)) {
@@ -1204,8 +1215,16 @@ void GlRenderer::bloom_pass(int levels, int vw, int vh) {
 
 void GlRenderer::tone_map_pass(int vw, int vh, int bloom_levels) {
     const GLuint prog = program(kToneMap);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, static_cast<GLsizei>(screen_.x), static_cast<GLsizei>(screen_.y));
+    const int W = static_cast<int>(screen_.x), H = static_cast<int>(screen_.y);
+    // A scene of fewer than 60% of the screen's pixels is tone-mapped at its own size and then
+    // stretched, as the 8-bit levels are: on a software renderer the pass over every pixel of
+    // the screen, with its two float reads, costs more than the 3D scene itself at the governor's
+    // floor.
+    const bool small = mapped_fbo_ && static_cast<float>(vw) * static_cast<float>(vh) <
+                                          0.6f * static_cast<float>(W) * static_cast<float>(H);
+    glBindFramebuffer(GL_FRAMEBUFFER, small ? mapped_fbo_ : 0);
+    if (small) glViewport(0, 0, vw, vh);
+    else glViewport(0, 0, W, H);
     if (!prog) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -1229,6 +1248,13 @@ void GlRenderer::tone_map_pass(int vw, int vh, int bloom_levels) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    if (small) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mapped_fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, vw, vh, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, W, H);
+    }
 }
 
 }  // namespace rm

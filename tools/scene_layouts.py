@@ -201,7 +201,10 @@ def lit_windows(s, kind, x, z):
     scene's random numbers, so that the rest of the layout stays as it is."""
     if not s.night or kind not in WINDOWS or int(abs(x * 7.3 + z * 13.1)) % 3 == 0:
         return None
-    return {name: {"MeshRenderer": {"material": "WindowLit"}} for name in WINDOWS[kind]}
+    # A house's window and a shop's front are one pane each; the storeys of a block, a tower or a
+    # warehouse are a grid of windows, each lit or dark (the texture's bays, 3 m apart).
+    lit = "WindowLit" if kind in ("building_house", "building_shop") else "WindowGridLit"
+    return {name: {"MeshRenderer": {"material": lit}} for name in WINDOWS[kind]}
 
 
 def block_buildings(s, x0, z0, x1, z1, kinds, setback=9, gap=4):

@@ -113,6 +113,21 @@ const std::vector<Named>& table() {
              }
              if (frame) return Rgb{0.9f, 0.9f, 0.9f};
              return scale({0.92f, 0.9f, 0.86f}, 0.9f + 0.1f * fbm(u, v, 16, 62)); }); }},
+        {"windows_lit", [] { return paint(256, [](float u, float v, int, int) {
+             // A storey's windows at night, eight bays of eight storeys: about three in five lit,
+             // in warm or cooler light, some half behind a blind; the others dark glass; dark
+             // frames and spandrels between them.
+             const int bay = static_cast<int>(u * 8), storey = static_cast<int>(v * 8);
+             const float fu = u * 8 - static_cast<float>(bay), fv = v * 8 - static_cast<float>(storey);
+             const bool pane = fu > 0.14f && fu < 0.86f && fv > 0.22f && fv < 0.86f;
+             if (!pane) return scale({0.1f, 0.11f, 0.13f}, 0.85f + 0.3f * fbm(u, v, 16, 101));
+             if (std::abs(fu - 0.5f) < 0.025f) return Rgb{0.12f, 0.12f, 0.13f};  // the mullion
+             const float lit = rnd(bay, storey, 102);
+             if (lit < 0.4f) return mix(Rgb{0.05f, 0.06f, 0.08f}, Rgb{0.12f, 0.14f, 0.18f}, fv);
+             const Rgb light = lit < 0.85f ? Rgb{1.0f, 0.82f, 0.52f} : Rgb{0.85f, 0.9f, 1.0f};
+             // A blind drawn down part of the way: dimmer above it.
+             const float blind = rnd(bay, storey, 103) < 0.3f ? 0.55f : 1.0f;
+             return scale(light, (fv > 0.6f ? blind : 1.0f) * (0.8f + 0.2f * rnd(bay, storey, 104))); }); }},
         {"stripes", [] { return paint(128, [](float u, float v, int, int) {
              return std::fmod(u + v, 0.5f) < 0.25f ? Rgb{0.85f, 0.1f, 0.1f} : Rgb{0.95f, 0.95f, 0.95f}; }); }},
         {"finish", [] { return paint(128, [](float u, float v, int, int) {

@@ -244,7 +244,8 @@ void main() {
     float fog = clamp((length(v_world - u_camera) - u_fog.x) * u_fog.y, 0.0, 1.0);
     vec4 base = u_color * v_tint;
 #ifdef TEXTURE
-    base *= texture(u_tex, v_uv);
+    vec3 picture = texture(u_tex, v_uv).rgb;
+    base.rgb *= picture;
 #endif
     if (fog >= 1.0) {
         vec3 fc = u_fog_color * mix(1.0, base.a, u_premultiply);
@@ -356,7 +357,12 @@ void main() {
         color += s.albedo * pool.rgb * (face * height * mix(1.0, base.a, u_premultiply));
     }
 #endif
+#ifdef TEXTURE
+    // A picture with a light of its own (lit windows) glows where it is light.
+    color += u_emission * picture;
+#else
     color += u_emission;
+#endif
     color = mix(color, u_fog_color * mix(1.0, base.a, u_premultiply), fog);
 #ifdef LDR
     color = to_display(color);

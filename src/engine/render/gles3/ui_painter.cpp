@@ -61,14 +61,48 @@ Color button_color(Color c, const Button& b) {
 
 // The one look of every panel and button: rounded, on a soft shadow that falls a little down,
 // with a faint sheen on a button's upper half. A pressed button sinks onto its shadow.
-void paint_soft_shadow(ImDrawList& dl, Vec2 min, Vec2 max, float rounding, float s, float strength) {
-    const float drop = 6.0f * s;
-    for (int i = 3; i >= 1; --i) {
-        const float grow = static_cast<float>(i) * 4.0f * s;
-        const int alpha = static_cast<int>(strength * (26.0f - static_cast<float>(i) * 6.0f));
-        dl.AddRectFilled({min.x - grow, min.y - grow + drop}, {max.x + grow, max.y + grow + drop},
-                         IM_COL32(0, 0, 0, alpha), rounding + grow);
-    }
+//
+// The shadow is one picture in the font atlas, a rounded corner's falloff drawn in nine pieces
+// (corners as they are, edges and middle stretched): one layer of blended pixels where three
+// rounded rectangles of growing size and fading strength were, which on a software renderer cost
+// a tenth of a drive's frame.
+constexpr int kShadowPx = 48;           // the picture's side: four corners of 24 pixels
+constexpr float kShadowRoundShare = 0.6f;  // of a corner piece, the rounding's share (18 of 30 at a button's)
+
+// The picture: full strength inside a rounded rectangle, falling off smoothly over the rest of
+// each corner piece; into AT, STRIDE bytes a row, as coverage (one byte a pixel) or as white with
+// that alpha (four).
+void draw_shadow_picture(unsigned char* at, int stride, int bytes_per_px) {
+    const float half = kShadowPx * 0.5f;
+    for (int y = 0; y < kShadowPx; ++y)
+        for (int x = 0; x < kShadowPx; ++x) {
+            // Mirrored into the four corners; 0 at the picture's edge, 1 at its middle lines.
+            const float u = std::min(x + 0.5f, kShadowPx - x - 0.5f) / half;
+            const float v = std::min(y + 0.5f, kShadowPx - y - 0.5f) / half;
+            const float du = 1 - u, dv = 1 - v;
+            const float out = std::sqrt(du * du + dv * dv) - kShadowRoundShare;  // past the rounding
+            const float t = std::clamp(out / (1 - kShadowRoundShare), 0.0f, 1.0f);
+            const float a = 1 - t * t * (3 - 2 * t);
+            unsigned char* p = at + y * stride + x * bytes_per_px;
+            const auto value = static_cast<unsigned char>(std::lround(a * 255));
+            if (bytes_per_px == 1) p[0] = value;
+            else p[0] = p[1] = p[2] = 255, p[3] = value;
+        }
+}
+
+void paint_soft_shadow(ImDrawList& dl, const float uv[4], Vec2 min, Vec2 max, float rounding, float s, float strength) {
+    const float drop = 6.0f * s, grow = 12.0f * s;
+    const ImVec2 a{min.x - grow, min.y - grow + drop}, b{max.x + grow, max.y + grow + drop};
+    // A corner piece holds the rounding and the falloff, no more than half the shadow's side.
+    const float k = std::min({rounding + grow, (b.x - a.x) * 0.5f, (b.y - a.y) * 0.5f});
+    const float xs[4] = {a.x, a.x + k, b.x - k, b.x}, ys[4] = {a.y, a.y + k, b.y - k, b.y};
+    const float mu = (uv[0] + uv[2]) * 0.5f, mv = (uv[1] + uv[3]) * 0.5f;
+    const float us[4] = {uv[0], mu, mu, uv[2]}, vs[4] = {uv[1], mv, mv, uv[3]};
+    const ImU32 col = IM_COL32(0, 0, 0, static_cast<int>(strength * 42.0f));
+    dl.PrimReserve(9 * 6, 9 * 4);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            dl.PrimRectUV({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, col);
 }
 
 }  // namespace
@@ -134,13 +168,25 @@ void UiPainter::ensure_fonts(Vec2 screen_px) {
         cfg.OversampleV = 1;
         fonts_[i] = io.Fonts->AddFontFromFileTTF(font_path_.c_str(), px, &cfg, kGlyphs);
     }
+    shadow_rect_ = io.Fonts->AddCustomRectRegular(kShadowPx, kShadowPx);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
 #ifdef __EMSCRIPTEN__  // WebGL 2 has no texture swizzle: the atlas goes up as RGBA there
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    const int bytes_per_px = 4;
 #else
     io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    const int bytes_per_px = 1;
 #endif
+    if (const ImFontAtlasCustomRect* r = io.Fonts->GetCustomRectByIndex(shadow_rect_); r && r->IsPacked()) {
+        draw_shadow_picture(pixels + (static_cast<std::size_t>(r->Y) * w + r->X) * bytes_per_px, w * bytes_per_px, bytes_per_px);
+        ImVec2 uv0, uv1;
+        io.Fonts->CalcCustomRectUV(r, &uv0, &uv1);
+        shadow_uv_[0] = uv0.x;
+        shadow_uv_[1] = uv0.y;
+        shadow_uv_[2] = uv1.x;
+        shadow_uv_[3] = uv1.y;
+    }
     if (!atlas_texture_) glGenTextures(1, &atlas_texture_);
     GLint last = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
@@ -310,7 +356,7 @@ void UiPainter::paint(World& world, const UiPiece& piece, ImDrawList& dl) {
                                iv(uv0), iv(uv1), to_u32(c), std::min(18.0f * s, size.y * 0.25f));
         }
         if (solid && !backdrop && !thin && c.a > 0.5f)
-            paint_soft_shadow(dl, r.min, r.max, rounding, s, button && button->pressed ? 0.5f : 1.0f);
+            paint_soft_shadow(dl, shadow_uv_, r.min, r.max, rounding, s, button && button->pressed ? 0.5f : 1.0f);
         if (solid && backdrop) {
             const Color top = mix(c, Color{1, 1, 1, c.a}, 0.10f);
             const Color bottom{c.r * 0.62f, c.g * 0.62f, c.b * 0.62f, c.a};

@@ -69,6 +69,9 @@ private:
     float font_scale_ = 0;  // the window scale the fonts were built for
     ImFont* fonts_[3] = {nullptr, nullptr, nullptr};
     unsigned atlas_texture_ = 0;
+    // Where the soft shadow's picture lies in the atlas (see paint_soft_shadow), in texture units.
+    int shadow_rect_ = -1;
+    float shadow_uv_[4] = {0, 0, 0, 0};
     PictureLibrary pictures_;
     const ContentLibrary* pictures_from_ = nullptr;
     std::string warned_pictures_;  // names said to be missing, one log line each

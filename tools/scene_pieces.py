@@ -18,7 +18,7 @@ def road_straight():
 
 # Pavements are drawn in the walls' plain stone (the Facade material, tinted): beside the houses
 # they join the walls' instanced draws rather than add their own.
-PAVING = "#aaa69e"
+PAVING = "#918e87"
 KERB_H = 0.15    # a kerb's height over the road
 KERB_W = 0.2
 PAVEMENT_W = 3.2

@@ -118,7 +118,9 @@ TEST_F(EventPath, EventsFromTheNetworkThreadReachTheServiceOnTheMainThread) {
 
     int watched = 0, interstitials = 0;
     bool reward_seen = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Only against a hang: under the thread sanitizer on a busy machine the fifty round trips
+    // have taken more than 20 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while ((watched < 25 || interstitials < 25) && std::chrono::steady_clock::now() < deadline) {
         world->run_frame(1.0f / 60.0f);
         const auto showing = c.showing();

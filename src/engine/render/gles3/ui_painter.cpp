@@ -93,8 +93,10 @@ void draw_shadow_picture(unsigned char* at, int stride, int bytes_per_px) {
 void paint_soft_shadow(ImDrawList& dl, const float uv[4], Vec2 min, Vec2 max, float rounding, float s, float strength) {
     const float drop = 6.0f * s, grow = 12.0f * s;
     const ImVec2 a{min.x - grow, min.y - grow + drop}, b{max.x + grow, max.y + grow + drop};
-    // A corner piece holds the rounding and the falloff, no more than half the shadow's side.
-    const float k = std::min({rounding + grow, (b.x - a.x) * 0.5f, (b.y - a.y) * 0.5f});
+    // A corner piece holds the rounding and the falloff (the whole of GROW, however little the
+    // rounding), no more than half the shadow's side.
+    const float k = std::min({std::max(rounding + grow, grow / (1 - kShadowRoundShare)), (b.x - a.x) * 0.5f,
+                              (b.y - a.y) * 0.5f});
     const float xs[4] = {a.x, a.x + k, b.x - k, b.x}, ys[4] = {a.y, a.y + k, b.y - k, b.y};
     const float mu = (uv[0] + uv[2]) * 0.5f, mv = (uv[1] + uv[3]) * 0.5f;
     const float us[4] = {uv[0], mu, mu, uv[2]}, vs[4] = {uv[1], mv, mv, uv[3]};

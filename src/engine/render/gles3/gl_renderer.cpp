@@ -728,7 +728,11 @@ void GlRenderer::mirror_pass() {
     pass_camera_.y = 2 * mirror_y_ - pass_camera_.y;
     ++frame_no_;
     glFrontFace(GL_CCW);  // turned over, the faces wind the other way
+    // Seen through the floor's tint, the reflection takes the sky's and the sun's light only: the
+    // showroom lamps' highlights hardly show there, and each would cost every reflected pixel.
+    unlit_pass_ = true;
     draw_groups(mirrored_, false);
+    unlit_pass_ = false;
     glFrontFace(GL_CW);
     glDisable(GL_STENCIL_TEST);
     pass_view_proj_ = view_.view_projection;
@@ -881,12 +885,13 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
             shading = shading_params(*g.material);
             material_features = (shading.coat > 0 ? gl::kCoat : 0) | (g.material->texture.empty() ? 0 : gl::kTexture);
         }
-        const int features = frame_features_ | material_features | (g.lit() ? gl::kPointLights : 0) |
+        const bool lit = g.lit() && !unlit_pass_;
+        const int features = frame_features_ | material_features | (lit ? gl::kPointLights : 0) |
                              (g.pooled && pools_tex_ ? gl::kPools : 0);
         MeshProgram* p = use_mesh_program(features);
         if (!p && !(p = use_mesh_program(0))) continue;
         if (g.material != last || p != program) apply_material(*p, *g.material, shading);
-        if (g.lit()) apply_lights(*p, g);
+        if (lit) apply_lights(*p, g);
         last = g.material;
         program = p;
         const Mesh& m = meshes_[g.shape];

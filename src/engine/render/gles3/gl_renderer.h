@@ -195,6 +195,7 @@ private:
     // The tone-mapped picture at the 3D scene's own size, where that is well under the screen's
     // (the frame-rate governor has lowered it): stretched over the screen from there.
     GLuint mapped_fbo_ = 0, mapped_tex_ = 0;
+    bool unlit_pass_ = false;  // draw_groups leaves the point and spot lights out (the mirror)
 
     // Light from the sky: its diffuse harmonics and, at the float levels, its prefiltered cube,
     // made again whenever the sky (or the level's cube) changes.

@@ -46,14 +46,20 @@ def leveled(name, levels):
     return node
 
 
+def cluster(main, sides, rings, segments, masses):
+    """A mass of foliage: the MAIN blob (x, y, z, radius across, half height, lumpiness) and, when MASSES is
+    more than one, the smaller SIDES round it at one ring and two segments fewer."""
+    parts = [blob(*main[:5], rings, segments, main[5])]
+    if masses > 1:
+        parts += [blob(*b[:5], rings - 1, segments - 2, b[5]) for b in sides]
+    return merge(*parts)
+
+
 def tree():
     """A broadleaf tree about 6.5 m tall: a trunk and a crown of three swelling masses."""
     def crown(rings, segments, masses):
-        parts = [blob(0, 4.3, 0, 2.0, 1.7, rings, segments, 0.1)]
-        if masses > 1:
-            parts += [blob(0.9, 5.2, 0.4, 1.3, 1.1, rings - 1, segments - 2, 0.08),
-                      blob(-0.8, 4.9, -0.6, 1.35, 1.15, rings - 1, segments - 2, 0.08)]
-        return merge(*parts)
+        return cluster((0, 4.3, 0, 2.0, 1.7, 0.1), ((0.9, 5.2, 0.4, 1.3, 1.1, 0.08), (-0.8, 4.9, -0.6, 1.35, 1.15, 0.08)),
+                       rings, segments, masses)
     return [leveled("tree", [
         [(trunk(0.24, 0.16, 3.6, 8), BARK), (crown(8, 12, 3), LEAVES)],
         [(trunk(0.24, 0.16, 3.6, 5), BARK), (crown(5, 8, 1), LEAVES)],
@@ -77,11 +83,8 @@ def pine():
 def bush():
     """A shrub about a metre high and two across."""
     def masses(rings, segments, n):
-        parts = [blob(0, 0.55, 0, 1.0, 0.6, rings, segments, 0.12)]
-        if n > 1:
-            parts += [blob(0.6, 0.45, 0.3, 0.6, 0.45, rings - 1, segments - 2, 0.1),
-                      blob(-0.5, 0.4, -0.35, 0.55, 0.4, rings - 1, segments - 2, 0.1)]
-        return merge(*parts)
+        return cluster((0, 0.55, 0, 1.0, 0.6, 0.12), ((0.6, 0.45, 0.3, 0.6, 0.45, 0.1), (-0.5, 0.4, -0.35, 0.55, 0.4, 0.1)),
+                       rings, segments, n)
     return [leveled("bush", [[(masses(6, 10, 3), SHRUB)], [(masses(4, 6, 1), SHRUB)],
                              [(blob(0, 0.5, 0, 1.0, 0.55, 2, 4, 0.0), SHRUB)]])]
 

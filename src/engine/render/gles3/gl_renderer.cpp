@@ -730,9 +730,7 @@ void GlRenderer::mirror_pass() {
     glFrontFace(GL_CCW);  // turned over, the faces wind the other way
     // Seen through the floor's tint, the reflection takes the sky's and the sun's light only: the
     // showroom lamps' highlights hardly show there, and each would cost every reflected pixel.
-    unlit_pass_ = true;
-    draw_groups(mirrored_, false);
-    unlit_pass_ = false;
+    draw_groups(mirrored_, false, false);
     glFrontFace(GL_CW);
     glDisable(GL_STENCIL_TEST);
     pass_view_proj_ = view_.view_projection;
@@ -873,7 +871,7 @@ void GlRenderer::apply_material(const MeshProgram& p, const Material& m, const S
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
 }
 
-void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplied) {
+void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplied, bool lamps) {
     premultiply_ = premultiplied;
     const Material* last = nullptr;
     const MeshProgram* program = nullptr;
@@ -885,7 +883,7 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
             shading = shading_params(*g.material);
             material_features = (shading.coat > 0 ? gl::kCoat : 0) | (g.material->texture.empty() ? 0 : gl::kTexture);
         }
-        const bool lit = g.lit() && !unlit_pass_;
+        const bool lit = lamps && g.lit();
         const int features = frame_features_ | material_features | (lit ? gl::kPointLights : 0) |
                              (g.pooled && pools_tex_ ? gl::kPools : 0);
         MeshProgram* p = use_mesh_program(features);

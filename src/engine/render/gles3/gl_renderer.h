@@ -137,7 +137,8 @@ private:
     // beneath it: found with its casters' instances, then drawn before the scene, where the floor is.
     void find_mirror(const std::vector<const DrawItem*>& solid, const std::vector<const DrawItem*>& clear);
     void mirror_pass();
-    void draw_groups(const std::vector<Group>& groups, bool premultiplied);
+    // LAMPS false leaves the point and spot lights out (the mirror's reflection).
+    void draw_groups(const std::vector<Group>& groups, bool premultiplied, bool lamps = true);
     MeshProgram* use_mesh_program(int features);
     void frame_uniforms(MeshProgram& p);
     void apply_material(const MeshProgram& p, const Material& m, const ShadingParams& shading);
@@ -195,7 +196,6 @@ private:
     // The tone-mapped picture at the 3D scene's own size, where that is well under the screen's
     // (the frame-rate governor has lowered it): stretched over the screen from there.
     GLuint mapped_fbo_ = 0, mapped_tex_ = 0;
-    bool unlit_pass_ = false;  // draw_groups leaves the point and spot lights out (the mirror)
 
     // Light from the sky: its diffuse harmonics and, at the float levels, its prefiltered cube,
     // made again whenever the sky (or the level's cube) changes.

@@ -56,6 +56,25 @@ TEST(Shading, MaterialPropertiesBecomeMetallicRoughnessCoatAndEmission) {
     EXPECT_FLOAT_EQ(p.coat, 0);
 }
 
+TEST(Shading, OnlyRoughPlainFacesTakeTheSkysReflectionFromItsGradient) {
+    struct Case {
+        const char* what;
+        float gloss, metallic, coat;
+        bool blurred;
+    };
+    for (const Case c : {Case{"asphalt", 0.25f, 0, 0, true}, Case{"grass", 0.1f, 0, 0, true},
+                         Case{"a material that says nothing", 0, 0, 0, true}, Case{"a plain wall", 0.3f, 0, 0, true},
+                         Case{"a satin wall", 0.35f, 0, 0, false}, Case{"glass", 0.9f, 0.1f, 0, false},
+                         Case{"rough metal", 0.2f, 0.8f, 0, false}, Case{"matte paint under varnish", 0.2f, 0, 1, false},
+                         Case{"a parked car's paint", 0.65f, 0.2f, 0, false}}) {
+        Material m;
+        m.set_float("_Glossiness", c.gloss);
+        m.set_float("_Metallic", c.metallic);
+        m.set_float("_ClearCoat", c.coat);
+        EXPECT_EQ(reflects_sky_blurred(shading_params(m)), c.blurred) << c.what;
+    }
+}
+
 TEST(Shading, HarmonicsOfASkyGiveItsIrradiance) {
     // A uniform sky lights every face with its own colour.
     const Sh9 uniform = sh9_irradiance(sh9_project([](Vec3) { return Vec3(0.2f, 0.5f, 1); }));

@@ -42,6 +42,10 @@ ShadingParams shading_params(const Material& m) {
     return p;
 }
 
+bool reflects_sky_blurred(const ShadingParams& p) {
+    return p.roughness >= kMatteRoughness && p.metallic <= 0.25f && p.coat <= 0;
+}
+
 void MaterialLibrary::load() {
     loaded_ = true;
     std::string err;

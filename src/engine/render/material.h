@@ -60,6 +60,13 @@ struct ShadingParams {
 constexpr float kMinRoughness = 0.045f;
 constexpr float kDefaultEmissionStrength = 4.0f;
 ShadingParams shading_params(const Material& m);
+// A rough face that is neither metal nor varnished reflects the sky about as blurred as the light
+// it takes from it all round, so its reflection may come from the sky's gradient instead of the
+// prefiltered cube, and its split-sum factors from their fit (as the 8-bit levels do everywhere).
+// Most of the world is such a face (asphalt, walls, grass); this spares a software renderer two
+// texture reads on most of the screen. A wet face is smoother than its material: not this.
+constexpr float kMatteRoughness = 0.69f;
+bool reflects_sky_blurred(const ShadingParams& p);
 
 // The shared materials of a run, read from content/materials.json on first use.
 class MaterialLibrary {

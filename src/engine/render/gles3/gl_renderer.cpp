@@ -549,6 +549,8 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     ++frame_no_;
     frame_features_ = (shadow_on_ ? gl::kShadows : 0) | (shadow_on_ && shadows_.count > 1 ? gl::kShadowCascades : 0) |
                       (L.wetness > 0 || L.snow_cover > 0 ? gl::kWeather : 0) | (ldr_ ? gl::kLdr : 0);
+    // Rain makes rough roads smooth enough to mirror the sky: the cube then, for every face.
+    matte_ = !ldr_ && L.wetness <= 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_on_ ? shadow_tex_ : 0);
     glActiveTexture(kEnvUnit);
@@ -881,7 +883,8 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
         if (g.material != last) {
             // Varnish and a picture are each a variant of their own: most of the world has neither.
             shading = shading_params(*g.material);
-            material_features = (shading.coat > 0 ? gl::kCoat : 0) | (g.material->texture.empty() ? 0 : gl::kTexture);
+            material_features = (shading.coat > 0 ? gl::kCoat : 0) | (g.material->texture.empty() ? 0 : gl::kTexture) |
+                                (matte_ && reflects_sky_blurred(shading) ? gl::kMatte : 0);
         }
         const bool lit = lamps && g.lit();
         const int features = frame_features_ | material_features | (lit ? gl::kPointLights : 0) |

@@ -159,6 +159,7 @@ private:
     std::vector<Mesh> meshes_;  // by MeshId
     MeshProgram mesh_programs_[gl::kMeshVariants];
     int frame_features_ = 0;  // shadows, weather and the 8-bit path, for every mesh this frame
+    bool matte_ = false;      // rough faces may take the sky's reflection from its gradient this frame
     unsigned frame_no_ = 0;
     bool ldr_ = true;         // this frame takes the 8-bit path
     bool premultiply_ = false;

@@ -89,8 +89,9 @@ vec3 to_display(vec3 c) { return to_srgb(filmic(c)); }
 // The mesh fragment program comes in variants, so that what a frame does not need costs nothing:
 // SHADOWS (the sun casts them), WEATHER (snow lies or rain wets), LIGHTS (point and spot lights
 // reach the mesh), LDR (the low levels: no environment cube, tone-mapped here into an 8-bit
-// target; otherwise it writes linear light for the tone-mapping pass). The version line is put in
-// front with the variant's defines.
+// target; otherwise it writes linear light for the tone-mapping pass), MATTE (a rough face: its
+// reflection of the sky as the low levels take it, without the cube and the lookup, in linear
+// light all the same). The version line is put in front with the variant's defines.
 const char* const kMeshFragment = R"(
 precision highp float;
 precision highp int;
@@ -191,8 +192,9 @@ float sun_shadow() {
 // The sky seen along R from a surface of ROUGHNESS.
 // DIFFUSE is the sky's light on the face, what a rough face reflects anyway.
 vec3 environment(vec3 r, float roughness, vec3 diffuse) {
-#ifdef LDR
-    // No cube at the low levels: the sky's gradient, blurred towards its diffuse light.
+#if defined(LDR) || defined(MATTE)
+    // No cube at the low levels, and none needed on a rough face: the sky's gradient, blurred
+    // towards its diffuse light.
     return mix(sky_gradient(r), diffuse, roughness * roughness);
 #else
     return textureLod(u_env, r, roughness * u_env_mips).rgb;
@@ -285,9 +287,9 @@ void main() {
 
     // The sky all round: diffuse from its harmonics, reflections from its cube.
     vec3 r = reflect(-s.v, n);
-#ifdef LDR
-    // The low levels fit the lookup instead of reading it (a fit of its curves, as mobile GPUs
-    // use): one texture read less for every pixel.
+#if defined(LDR) || defined(MATTE)
+    // The low levels and rough faces fit the lookup instead of reading it (a fit of its curves,
+    // as mobile GPUs use): one texture read less for every pixel.
     vec4 rc = roughness * vec4(-1.0, -0.0275, -0.572, 0.022) + vec4(1.0, 0.0425, 1.04, -0.04);
     float a004 = min(rc.x * rc.x, exp2(-9.28 * s.nv)) * rc.x + rc.y;
     vec2 ab = vec2(-1.04, 1.04) * a004 + rc.zw;
@@ -710,6 +712,7 @@ std::string mesh_fragment(int features) {
     if (features & kPools) defines += "#define POOLS\n";
     if (features & kCoat) defines += "#define COAT\n";
     if (features & kTexture) defines += "#define TEXTURE\n";
+    if (features & kMatte) defines += "#define MATTE\n";
     return fragment(kMeshFragment, (features & kLdr) != 0, defines.c_str());
 }
 

@@ -39,7 +39,8 @@ enum MeshFeature : int {
     kPools = 32,           // the street lamps' pools
     kCoat = 64,            // the material is varnished (car paint): a second lobe and reflection
     kTexture = 128,        // the material has a picture
-    kMeshVariants = 256
+    kMatte = 256,          // a rough face: the sky's reflection from its gradient (see reflects_sky_blurred)
+    kMeshVariants = 512
 };
 // The mesh fragment program's source for a variant.
 std::string mesh_fragment(int features);

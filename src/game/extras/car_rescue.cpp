@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/type_registry.h"
 #include "game/extras/control_hints.h"
 #include "platform/vehicle/player_car.h"
@@ -46,12 +47,20 @@ RoadFootprint road_footprint(const SceneObject& piece) {
     f.along = flat_unit(Vec3(m[2]), Vec3(0, 0, 1));
     f.half_width = glm::length(Vec3(m[0])) / 2;
     f.half_length = glm::length(Vec3(m[2])) / 2;
+    const auto* drawn = surface ? surface->get_component<MeshRenderer>() : nullptr;
+    f.round = drawn && drawn->shape() == MeshShape::cylinder;
     return f;
 }
 
 Vec3 closest_on_road(const RoadFootprint& f, const Vec3& at, float inset_side, float inset_end) {
     const Vec3 across(f.along.z, 0, -f.along.x);
     const Vec3 d = at - f.centre;
+    if (f.round) {
+        const float r = std::max(0.0f, f.half_width - inset_side);
+        const Vec3 flat(d.x, 0, d.z);
+        const float len = glm::length(flat);
+        return f.centre + (len > r ? flat * (r / len) : flat);
+    }
     const float w = std::max(0.0f, f.half_width - inset_side);
     const float l = std::max(0.0f, f.half_length - inset_end);
     const float a = std::clamp(glm::dot(d, f.along), -l, l);
@@ -59,13 +68,16 @@ Vec3 closest_on_road(const RoadFootprint& f, const Vec3& at, float inset_side, f
     return Vec3(f.centre.x, f.centre.y, f.centre.z) + f.along * a + across * c;
 }
 
-SceneObject* nearest_road(SceneObject* roads, const Vec3& at) {
+SceneObject* nearest_road(SceneObject* roads, const Vec3& at, bool with_round) {
     if (!roads) return nullptr;
     SceneObject* best = nullptr;
     float best_d = 0;
     for (SceneObject* piece : roads->children()) {
-        const Vec3 p = closest_on_road(road_footprint(*piece), at, 0, 0);
-        const float flat = std::hypot(p.x - at.x, p.z - at.z);
+        const RoadFootprint f = road_footprint(*piece);
+        if (f.round && !with_round) continue;
+        const Vec3 p = closest_on_road(f, at, 0, 0);
+        // A car over a round tile is over the roads running into it too: they give it a heading.
+        const float flat = std::hypot(p.x - at.x, p.z - at.z) + (f.round ? 1e-3f : 0.0f);
         if (!best || flat < best_d) {
             best_d = flat;
             best = piece;
@@ -90,6 +102,25 @@ Vec3 rescue_heading(const SceneObject& road, const Vec3& heading) {
         }
     }
     return best;
+}
+
+RescuePlace rescue_place(SceneObject* roads, const Vec3& pos, const Vec3& heading) {
+    RescuePlace place{pos, heading};
+    SceneObject* road = nearest_road(roads, pos);
+    if (!road) return place;
+    const RoadFootprint f = road_footprint(*road);
+    SceneObject* facing = f.round ? nearest_road(roads, pos, false) : road;
+    place.heading = rescue_heading(facing ? *facing : *road, heading);
+    const Vec3 on = closest_on_road(f, pos, 0, 0);
+    if (std::hypot(on.x - pos.x, on.z - pos.z) < 1e-3f) {
+        // Already on the road (over it, on a ramp beside it, or on its roof on it): stood up
+        // where it lies, never below the road.
+        place.spot.y = std::max(pos.y, f.centre.y);
+    } else {
+        // Off the road (in a field, against the boundary wall): onto the road's near lane.
+        place.spot = closest_on_road(f, pos, kLaneInsetM, kEndInsetM);
+    }
+    return place;
 }
 
 void CarRescue::describe(TypeBuilder<CarRescue>& t) {
@@ -137,23 +168,10 @@ void CarRescue::Rescue() {
     if (!car) return;
     const Vec3 pos = car->position();
     // A car on its roof points its nose anywhere; its belly-up forward still says where it went.
-    Vec3 heading = flat_unit(car->forward(), flat_unit(-car->up(), Vec3(0, 0, 1)));
-    Vec3 spot = pos;
-    if (SceneObject* road = nearest_road(roads.get(), pos)) {
-        heading = rescue_heading(*road, heading);
-        const RoadFootprint f = road_footprint(*road);
-        const Vec3 on = closest_on_road(f, pos, 0, 0);
-        if (std::hypot(on.x - pos.x, on.z - pos.z) < 1e-3f) {
-            // Already on the road (over it, on a ramp beside it, or on its roof on it): stood up
-            // where it lies, never below the road.
-            spot.y = std::max(pos.y, f.centre.y);
-        } else {
-            // Off the road (in a field, against the boundary wall): onto the road's near lane.
-            spot = closest_on_road(f, pos, kLaneInsetM, kEndInsetM);
-        }
-    }
-    car->set_position(Vec3(spot.x, spot.y + kLiftM, spot.z));
-    car->set_rotation(glm::angleAxis(std::atan2(heading.x, heading.z), Vec3(0, 1, 0)));
+    const Vec3 heading = flat_unit(car->forward(), flat_unit(-car->up(), Vec3(0, 0, 1)));
+    const RescuePlace place = rescue_place(roads.get(), pos, heading);
+    car->set_position(place.spot + Vec3(0, kLiftM, 0));
+    car->set_rotation(glm::angleAxis(std::atan2(place.heading.x, place.heading.z), Vec3(0, 1, 0)));
     if (auto* body = car->get_component<RigidBody>()) {
         body->set_velocity(Vec3(0));
         body->set_angular_velocity(Vec3(0));

@@ -9,8 +9,9 @@
 //
 // Roads are the children of ROADS: a "Junction" can be left along either of its two axes, any
 // other piece only along its length. A piece's footprint is its "Asphalt" child (a unit box
-// scaled to the road) or, without one, the piece itself. Without roads the car keeps its heading
-// and its place.
+// scaled to the road, or a round of tarmac where roads meet at a slant) or, without one, the piece
+// itself. A round tile has no direction of its own: a car rescued onto one faces along the
+// nearest road that runs into it. Without roads the car keeps its heading and its place.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/scene/refs.h"
@@ -30,19 +31,28 @@ inline constexpr float kRescueAfterS = 3.0f;
 Vec3 rescue_heading(const SceneObject& road, const Vec3& heading);
 
 // Where a road piece lies on the ground: its middle, the flat unit vector along it, and half its
-// width and length.
+// width and length; a round tile (its asphalt drawn as a cylinder) is a disc of that half width.
 struct RoadFootprint {
     Vec3 centre{0};
     Vec3 along{0, 0, 1};
     float half_width = 0;
     float half_length = 0;
+    bool round = false;
 };
 RoadFootprint road_footprint(const SceneObject& piece);
 // The point of the footprint F closest to AT (at the footprint's height), kept INSET_SIDE metres
 // in from its sides and INSET_END from its ends (never past its middle).
 Vec3 closest_on_road(const RoadFootprint& f, const Vec3& at, float inset_side, float inset_end);
-// The piece among the children of ROADS whose footprint is closest to AT; nullptr without any.
-SceneObject* nearest_road(SceneObject* roads, const Vec3& at);
+// The piece among the children of ROADS whose footprint is closest to AT, round tiles left out
+// unless WITH_ROUND (a straight piece wins a tie with one); nullptr without any.
+SceneObject* nearest_road(SceneObject* roads, const Vec3& at, bool with_round = true);
+
+// Where a car at POS heading HEADING is rescued to, and which way it then faces (see above).
+struct RescuePlace {
+    Vec3 spot{0};  // on the ground: the car is set down a little above it
+    Vec3 heading{0, 0, 1};
+};
+RescuePlace rescue_place(SceneObject* roads, const Vec3& pos, const Vec3& heading);
 
 class CarRescue : public Component {
 public:

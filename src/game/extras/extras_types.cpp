@@ -114,7 +114,7 @@ void add_rescue_commands(ScenarioRunner& runner) {
         return true;
     });
     // The car stands on its wheels on one of the scene's road pieces (the children of "Roads"),
-    // facing along it.
+    // facing along it (on a round tile, along the nearest road into it).
     runner.add_command("expect on", [](ScenarioRunner& r, const ScenarioLine& line, std::string& error) {
         const auto& w = line.words;
         if (w.size() != 4 || w[2] != "road") {
@@ -134,7 +134,9 @@ void add_rescue_commands(ScenarioRunner& runner) {
         const Vec3 on = closest_on_road(f, at, 0, 0);
         const float off_road = std::hypot(on.x - at.x, on.z - at.z);
         const Vec3 heading(o->forward().x, 0, o->forward().z);
-        const Vec3 facing = rescue_heading(*road, glm::length(heading) > 1e-3f ? glm::normalize(heading) : Vec3(0, 0, 1));
+        SceneObject* along = f.round ? nearest_road(roads, at, false) : road;
+        const Vec3 facing = rescue_heading(along ? *along : *road,
+                                           glm::length(heading) > 1e-3f ? glm::normalize(heading) : Vec3(0, 0, 1));
         const float aligned = glm::length(heading) > 1e-3f ? glm::dot(glm::normalize(heading), facing) : 0;
         if (o->up().y > 0.95f && off_road < 0.01f && aligned > 0.985f) return true;
         error = "'" + w[3] + "' at (" + std::to_string(at.x) + ", " + std::to_string(at.z) + ") leans to " +

@@ -111,6 +111,47 @@ TEST_F(ExtrasTest, ARescuedCarFacesAlongTheRoadTheWayClosestToItsHeading) {
     }
 }
 
+TEST_F(ExtrasTest, ARoundTileIsADiscAndARescueOnItFacesAlongARoadIntoIt) {
+    // Roads meeting at a slant: a round of tarmac 8 m across, one road running off it at 45
+    // degrees and one along -Z, each carried on to its middle.
+    make_scenes(
+        "{ \"name\": \"Roads\", \"children\": ["
+        " { \"name\": \"Junction\", \"children\": [ { \"name\": \"Asphalt\", \"scale\": [8, 0.04, 8],"
+        "   \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"cylinder\" } ] } ] },"
+        " { \"name\": \"Road\", \"position\": [7.0711, 0, 7.0711], \"rotation\": [0, 45, 0],"
+        "   \"children\": [ { \"name\": \"Asphalt\", \"scale\": [8, 0.04, 20] } ] },"
+        " { \"name\": \"Road\", \"position\": [0, 0, -10],"
+        "   \"children\": [ { \"name\": \"Asphalt\", \"scale\": [8, 0.04, 20] } ] } ] }");
+    load_index(2);
+    SceneObject* roads = &at("Roads");
+    const game::RoadFootprint disc = game::road_footprint(at("Roads/Junction"));
+    EXPECT_TRUE(disc.round);
+    EXPECT_FLOAT_EQ(disc.half_width, 4);
+    auto dir = [](float deg) { return Vec3(std::sin(glm::radians(deg)), 0, std::cos(glm::radians(deg))); };
+    const struct {
+        const char* what;
+        Vec3 car;
+        float car_deg;
+        Vec3 spot;
+        float want_deg;
+    } cases[] = {
+        // Inside the square the tile would fill, but on the verge beside the round: onto the
+        // tarmac, facing along the road nearest to it, not along the tile's own axes.
+        {"on the verge by the round", dir(300) * 4.5f, 10, dir(300) * 1.5f, 45},
+        {"the same, heading away", dir(300) * 4.5f, 250, dir(300) * 1.5f, 225},
+        // On the round already: stood up where it lies, facing along a road into it.
+        {"on the round", dir(300) * 3.5f, 80, dir(300) * 3.5f, 45},
+        // Beside a straight road: onto its near lane, along it.
+        {"beside the road along -Z", Vec3(10, 0, -10), 170, Vec3(1.5f, 0, -10), 180},
+    };
+    for (const auto& c : cases) {
+        const game::RescuePlace got = game::rescue_place(roads, c.car, dir(c.car_deg));
+        EXPECT_NEAR(glm::length(got.spot - c.spot), 0, 0.01f)
+            << c.what << ": (" << got.spot.x << ", " << got.spot.z << ")";
+        EXPECT_GT(glm::dot(got.heading, dir(c.want_deg)), 0.999f) << c.what;
+    }
+}
+
 TEST_F(ExtrasTest, ACarPushingAgainstAWallIsOfferedARescueAfterThreeSeconds) {
     make_scenes(
         "{ \"name\": \"Wall\", \"position\": [0, 1, 4], \"components\": [ { \"type\": \"BoxCollider\", \"size\": [20, 2, 1] } ] },"

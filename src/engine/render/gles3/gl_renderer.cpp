@@ -566,6 +566,16 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     pass_view_proj_ = view_.view_projection;
     pass_camera_ = view_.camera_position;
     if (mirror_floor_ >= 0) mirror_pass();
+    // Then by the program each group is drawn with, nearest first within each: the browser's
+    // software renderer pays more for every change of program (its state and uniforms given
+    // again) than drawing the whole frame nearest first saves; a desktop's runs the same either way.
+    const Material* last = nullptr;
+    int material_features = 0;
+    for (Group& g : opaque_) {
+        if (g.material != last) material_features = material_variant(*(last = g.material), shading_params(*g.material));
+        g.variant = material_features | (g.lit() ? gl::kPointLights : 0) | (g.pooled ? gl::kPools : 0);
+    }
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Group& a, const Group& b) { return a.variant < b.variant; });
     draw_groups(opaque_, false);
     // Tyre marks darken the road they lie on, before anything see-through goes over it.
     stats_.draw_calls += marks_.draw(view_, fog_, ldr_, log_);
@@ -873,6 +883,11 @@ void GlRenderer::apply_material(const MeshProgram& p, const Material& m, const S
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
 }
 
+int GlRenderer::material_variant(const Material& m, const ShadingParams& s) const {
+    return (s.coat > 0 ? gl::kCoat : 0) | (m.texture.empty() ? 0 : gl::kTexture) |
+           (matte_ && reflects_sky_blurred(s) ? gl::kMatte : 0);
+}
+
 void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplied, bool lamps) {
     premultiply_ = premultiplied;
     const Material* last = nullptr;
@@ -883,8 +898,7 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
         if (g.material != last) {
             // Varnish and a picture are each a variant of their own: most of the world has neither.
             shading = shading_params(*g.material);
-            material_features = (shading.coat > 0 ? gl::kCoat : 0) | (g.material->texture.empty() ? 0 : gl::kTexture) |
-                                (matte_ && reflects_sky_blurred(shading) ? gl::kMatte : 0);
+            material_features = material_variant(*g.material, shading);
         }
         const bool lit = lamps && g.lit();
         const int features = frame_features_ | material_features | (lit ? gl::kPointLights : 0) |

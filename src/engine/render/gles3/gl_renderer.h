@@ -90,6 +90,7 @@ private:
         int count;
         std::array<std::int8_t, kLightsPerItem> lights;  // the lights that reach it, -1 for none
         bool pooled = false;                             // lit by the lamps' pools too
+        int variant = 0;  // the mesh program's features it is drawn with, but the frame's own
         bool lit() const { return lights[0] >= 0; }
     };
     struct MeshUniforms {
@@ -142,6 +143,8 @@ private:
     MeshProgram* use_mesh_program(int features);
     void frame_uniforms(MeshProgram& p);
     void apply_material(const MeshProgram& p, const Material& m, const ShadingParams& shading);
+    // The features of the mesh program a material needs this frame (varnish, a picture, a matte face).
+    int material_variant(const Material& m, const ShadingParams& shading) const;
     void apply_lights(const MeshProgram& p, const Group& g);
     void draw_particles();
     void draw_texts();

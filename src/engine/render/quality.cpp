@@ -42,8 +42,10 @@ Quality::Quality()
     //    GPU is shortest of;
     //  - bloom and the sky's cube at the sizes of High (the glow and the reflections stay);
     //  - the resolution: the frame-rate governor may go lower to keep 30 frames a second, from High
-    //    up down to four tenths of a CSS pixel (about what Medium draws at its floor); a phone
-    //    whose GPU can keeps the level's top.
+    //    up down to three eighths of a CSS pixel (what Low and Medium draw at their floor, half of
+    //    their three quarters): no level's floor is softer than the one below it. The pixels'
+    //    shading is most of a software renderer's frame there. A phone whose GPU can keeps the
+    //    level's top.
     struct PhoneLimit {
         float scale_floor;
         float draw_distance_m;
@@ -53,7 +55,7 @@ Quality::Quality()
     };
     static constexpr PhoneLimit kPhone[kLevels] = {
         {0.4f, 120.0f, 50, 8, 0}, {0.5f, 150.0f, 150, 12, 0}, {0.5f, 200.0f, 250, 12, 512},
-        {0.4f, 240.0f, 300, 16, 1024}, {0.4f, 270.0f, 350, 16, 1024}, {0.4f, 300.0f, 400, 16, 1024},
+        {0.375f, 240.0f, 300, 16, 1024}, {0.375f, 270.0f, 350, 16, 1024}, {0.375f, 300.0f, 400, 16, 1024},
     };
     for (int i = 0; i < kLevels; ++i) {
         QualityLevel q = levels_[i];

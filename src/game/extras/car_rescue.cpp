@@ -104,13 +104,18 @@ Vec3 rescue_heading(const SceneObject& road, const Vec3& heading) {
     return best;
 }
 
+const SceneObject& piece_to_face(SceneObject* roads, const SceneObject& nearest, const Vec3& at) {
+    if (!road_footprint(nearest).round) return nearest;
+    const SceneObject* along = nearest_road(roads, at, false);
+    return along ? *along : nearest;
+}
+
 RescuePlace rescue_place(SceneObject* roads, const Vec3& pos, const Vec3& heading) {
     RescuePlace place{pos, heading};
     SceneObject* road = nearest_road(roads, pos);
     if (!road) return place;
     const RoadFootprint f = road_footprint(*road);
-    SceneObject* facing = f.round ? nearest_road(roads, pos, false) : road;
-    place.heading = rescue_heading(facing ? *facing : *road, heading);
+    place.heading = rescue_heading(piece_to_face(roads, *road, pos), heading);
     const Vec3 on = closest_on_road(f, pos, 0, 0);
     if (std::hypot(on.x - pos.x, on.z - pos.z) < 1e-3f) {
         // Already on the road (over it, on a ramp beside it, or on its roof on it): stood up

@@ -47,6 +47,10 @@ Vec3 closest_on_road(const RoadFootprint& f, const Vec3& at, float inset_side, f
 // unless WITH_ROUND (a straight piece wins a tie with one); nullptr without any.
 SceneObject* nearest_road(SceneObject* roads, const Vec3& at, bool with_round = true);
 
+// The piece whose directions a car at AT by the road piece NEAREST takes: NEAREST itself, or for
+// a round tile the nearest other piece (a road running into it).
+const SceneObject& piece_to_face(SceneObject* roads, const SceneObject& nearest, const Vec3& at);
+
 // Where a car at POS heading HEADING is rescued to, and which way it then faces (see above).
 struct RescuePlace {
     Vec3 spot{0};  // on the ground: the car is set down a little above it

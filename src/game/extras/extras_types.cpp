@@ -134,8 +134,7 @@ void add_rescue_commands(ScenarioRunner& runner) {
         const Vec3 on = closest_on_road(f, at, 0, 0);
         const float off_road = std::hypot(on.x - at.x, on.z - at.z);
         const Vec3 heading(o->forward().x, 0, o->forward().z);
-        SceneObject* along = f.round ? nearest_road(roads, at, false) : road;
-        const Vec3 facing = rescue_heading(along ? *along : *road,
+        const Vec3 facing = rescue_heading(piece_to_face(roads, *road, at),
                                            glm::length(heading) > 1e-3f ? glm::normalize(heading) : Vec3(0, 0, 1));
         const float aligned = glm::length(heading) > 1e-3f ? glm::dot(glm::normalize(heading), facing) : 0;
         if (o->up().y > 0.95f && off_road < 0.01f && aligned > 0.985f) return true;

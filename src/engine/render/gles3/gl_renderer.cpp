@@ -418,6 +418,7 @@ void GlRenderer::draw(World& world) {
         build_frame_view(world, screen_.x / std::max(1.0f, screen_.y), q, view_);
     }
     sky_time_s_ = world.time().game_s;
+    shading_.clear();
     stats_ = {};
     stats_.culled = view_.culled;
     stats_.triangles = view_.triangles;
@@ -572,7 +573,7 @@ void GlRenderer::scene_pass(const World& world, int w, int h) {
     const Material* last = nullptr;
     int material_features = 0;
     for (Group& g : opaque_) {
-        if (g.material != last) material_features = material_variant(*(last = g.material), shading_params(*g.material));
+        if (g.material != last) material_features = material_variant(*(last = g.material), shading_of(*g.material));
         g.variant = material_features | (g.lit() ? gl::kPointLights : 0) | (g.pooled ? gl::kPools : 0);
     }
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Group& a, const Group& b) { return a.variant < b.variant; });
@@ -883,6 +884,13 @@ void GlRenderer::apply_material(const MeshProgram& p, const Material& m, const S
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
 }
 
+ShadingParams GlRenderer::shading_of(const Material& m) {
+    for (const auto& [material, shading] : shading_)
+        if (material == &m) return shading;
+    shading_.emplace_back(&m, shading_params(m));
+    return shading_.back().second;
+}
+
 int GlRenderer::material_variant(const Material& m, const ShadingParams& s) const {
     return (s.coat > 0 ? gl::kCoat : 0) | (m.texture.empty() ? 0 : gl::kTexture) |
            (matte_ && reflects_sky_blurred(s) ? gl::kMatte : 0);
@@ -897,7 +905,7 @@ void GlRenderer::draw_groups(const std::vector<Group>& groups, bool premultiplie
     for (const Group& g : groups) {
         if (g.material != last) {
             // Varnish and a picture are each a variant of their own: most of the world has neither.
-            shading = shading_params(*g.material);
+            shading = shading_of(*g.material);
             material_features = material_variant(*g.material, shading);
         }
         const bool lit = lamps && g.lit();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/frame_view.h"
@@ -145,6 +146,9 @@ private:
     void apply_material(const MeshProgram& p, const Material& m, const ShadingParams& shading);
     // The features of the mesh program a material needs this frame (varnish, a picture, a matte face).
     int material_variant(const Material& m, const ShadingParams& shading) const;
+    // A material's shading values, read from it by name once a frame (the garage's paint changes
+    // between frames, never within one).
+    ShadingParams shading_of(const Material& m);
     void apply_lights(const MeshProgram& p, const Group& g);
     void draw_particles();
     void draw_texts();
@@ -163,6 +167,7 @@ private:
     MeshProgram mesh_programs_[gl::kMeshVariants];
     int frame_features_ = 0;  // shadows, weather and the 8-bit path, for every mesh this frame
     bool matte_ = false;      // rough faces may take the sky's reflection from its gradient this frame
+    std::vector<std::pair<const Material*, ShadingParams>> shading_;  // this frame's, see shading_of
     unsigned frame_no_ = 0;
     bool ldr_ = true;         // this frame takes the 8-bit path
     bool premultiply_ = false;
